@@ -1,0 +1,54 @@
+#pragma once
+// Namespace mymath: the library's free numeric functions, without state of
+// their own.
+
+#include <vector>
+
+class CColVector;
+class CMatrix;
+
+namespace mymath {
+
+// Scalar helpers and combinations.
+double sqr(double x);
+// n! as an int; 1 for n <= 0; INT_MAX (saturated) for n > 12, where n! no
+// longer fits.
+int factorial(int n);
+// The binomial coefficient C(n, k); 0 when k > n. Exact whenever it fits in
+// 64 bits; ULONG_MAX (saturated) beyond.
+unsigned long combin(int n, int k);
+
+// Offset-indexed arrays over malloc'd blocks: v[nl..nh] and
+// t[nrl..nrh][ncl..nch][ndl..ndh]. Cells are not initialised. An empty range
+// (upper bound below lower bound) is refused with a fatal error.
+double* nr_vector(long nl, long nh);
+void free_nr_vector(double* v, long nl, long nh);
+double*** nr_3tensor(long nrl, long nrh, long ncl, long nch, long ndl, long ndh);
+int*** nr_i3tensor(long nrl, long nrh, long ncl, long nch, long ndl, long ndh);
+void free_nr_3tensor(double*** t, long nrl, long nrh, long ncl, long nch, long ndl, long ndh);
+void free_nr_i3tensor(int*** t, long nrl, long nrh, long ncl, long nch, long ndl, long ndh);
+
+// Statistics of column vectors (divisor n - 1 for the sample moments).
+double mean(const CColVector& x);
+double variance(const CColVector& x);
+double stdev(const CColVector& x);
+double covariance(const CColVector& x, const CColVector& y);
+double correlation(const CColVector& x, const CColVector& y);
+// Wald statistic (A b - c)' (A V A')^-1 (A b - c).
+double linear_hypothesis(CColVector& b, CMatrix& V, CMatrix& A, CColVector& c);
+// Multivariate normal density of x with mean mu and covariance S.
+double normden(CColVector& x, CColVector& mu, CMatrix& S);
+// Normal density of x with mean mu and variance var (analysis program's build).
+double normden(double x, double mu, double var);
+
+// Random helpers. init_rnd and rnd use the platform's rand(); rndnorm is
+// Box-Muller over rnd() in every build but the analysis program's, which
+// draws its uniforms from CRandom instead.
+void init_rnd(long seed);
+double rnd();
+double rndnorm();
+// Overwrites v with a random cyclic permutation of 0..n-1 drawn from
+// CRandom (analysis program's build).
+void permute(std::vector<int>& v);
+
+}  // namespace mymath

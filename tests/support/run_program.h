@@ -1,0 +1,24 @@
+#pragma once
+// Runs a program as a child process with the given standard input and
+// collects its standard output, standard error and exit status.
+
+#include <string>
+#include <vector>
+
+struct RunResult {
+    std::string out;
+    std::string err;
+    int status = -1;  // exit status, or 128 + signal number when killed
+};
+
+// argv[0] is the program's path. When workdir is not empty the child runs
+// there. Standard input is fed from `input` and then closed.
+RunResult run_program(const std::vector<std::string>& argv, const std::string& input,
+                      const std::string& workdir = "");
+
+// The whole content of a file ("" when it cannot be read).
+std::string read_file(const std::string& path);
+// Writes text to a file, replacing it.
+void write_file(const std::string& path, const std::string& text);
+// A fresh empty directory under the system's temporary directory.
+std::string make_temp_dir();

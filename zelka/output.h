@@ -1,0 +1,42 @@
+#pragma once
+// Output: the best solution of one E-M fit and the writers of the report's
+// sections on standard output.
+
+class Param;
+class LCAParam;
+class Data;
+
+#include "cmatrix.h"
+#include "cvector.h"
+
+class Output {
+public:
+    Output(Param& par, LCAParam& lp);
+    ~Output();
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    // Banner, parameter echo and mixing table.
+    void basic(Param& par, LCAParam& lp, Data& data);
+    // Genotype configurations and sample allele frequencies (VERBOSE1).
+    void data(Param& par, Data& data);
+    // Fit statistics, priors, posteriors and class allele frequencies.
+    void estimates(Param& par, LCAParam& lp, Data& data);
+    // The one line of a minimal run.
+    void minimal(Param& par, LCAParam& lp);
+    // Assignment entropy, locus variation, class-specific locus variation
+    // and the Nei distance matrix.
+    void entropy(Param& par, LCAParam& lp, Data& data);
+    void locinfo(Param& par, LCAParam& lp, Data& data);
+    void cslocinfo(Param& par, LCAParam& lp, Data& data);
+    void distance(Param& par, LCAParam& lp, Data& data);
+
+    CVector prior;       // K class priors of the best repeat
+    CMatrix posterior;   // K x N posteriors of the best repeat, column u = unit u
+    double*** freq;      // [1..L][1..K][1..ALLELE] class allele frequencies
+    double bestLL = 0.0;
+    int iterations = 0;
+    int nloci = 0;
+    int nclass = 0;
+    int nallele = 0;
+};
