@@ -1,0 +1,55 @@
+#pragma once
+// Shared by the set-up tests: the run's three objects, the parameter reader
+// fed from a string, and fatal stops checked as death tests.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+
+#include "data.h"
+#include "lcaparam.h"
+#include "param.h"
+
+struct RunObjects {
+    Param par;
+    LCAParam lp;
+    Data data;
+
+    // The parameter file is `text`, its title line included.
+    void read(const std::string& text)
+    {
+        std::istringstream in(text);
+        par.get_param(lp, data, in);
+    }
+};
+
+// A regular expression that matches `text` literally.
+inline std::string literal(const std::string& text)
+{
+    std::string re;
+    for (char c : text) {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) re += '\\';
+        re += c;
+    }
+    return re;
+}
+
+// Runs `statement` in a child and expects the fatal line "Error detected! :
+// <message>" (taken literally) and exit status 1. error() writes on standard
+// output, so the child points it at standard error, where the death test
+// looks.
+#define EXPECT_FATAL(statement, message)                                                   \
+    EXPECT_EXIT(                                                                           \
+        {                                                                                  \
+            dup2(2, 1);                                                                    \
+            statement;                                                                     \
+        },                                                                                 \
+        ::testing::ExitedWithCode(1), literal(std::string("Error detected! : ") + (message) + "\n"))
+
+// The fixtures of the set-up tests.
+inline std::string setup_fixture(const std::string& name)
+{
+    return std::string(TEST_DATA_DIR) + "/setup/" + name;
+}
