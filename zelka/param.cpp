@@ -5,7 +5,6 @@
 #include "param.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -14,6 +13,7 @@
 #include "crandom.h"
 #include "error.h"
 #include "lcaparam.h"
+#include "misc.h"
 
 namespace {
 
@@ -43,15 +43,9 @@ public:
     {
         std::string word;
         if (!next(word)) return false;
-        const char* first = word.data();
-        const char* last = word.data() + word.size();
-        // A stream conversion takes a leading plus sign; from_chars does not.
-        if (first != last && *first == '+' && first + 1 != last && *(first + 1) != '-') ++first;
-        T parsed{};
-        const auto result = std::from_chars(first, last, parsed);
-        if (result.ec != std::errc()) bad_value(word, keyword);
-        value = parsed;
-        keep_rest(word, result.ptr);
+        const char* end = parse_leading_integer(word.data(), word.data() + word.size(), value);
+        if (end == nullptr) bad_value(word, keyword);
+        keep_rest(word, end);
         return true;
     }
 

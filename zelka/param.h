@@ -47,6 +47,7 @@ public:
     bool hwd = false;
     int nind = 0;
     int nloci = 0;
+    int nfield = 0;  // fields per non-empty line of the data file, as counted
     int pheno = 0;
     int allele = 5;
     int missing = -9;

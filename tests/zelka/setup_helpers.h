@@ -23,6 +23,19 @@ struct RunObjects {
         std::istringstream in(text);
         par.get_param(lp, data, in);
     }
+
+    // The driver's whole set-up sequence on the parameter file `text`.
+    void set_up(const std::string& text)
+    {
+        read(text);
+        par.get_loci_ind(lp, data);
+        par.get_class(lp);
+        par.get_storage(lp, data);
+        lp.make_admix();
+        data.load(par);
+        if (par.hwd) data.hw_recode(par);
+        data.process(par);
+    }
 };
 
 // A regular expression that matches `text` literally.

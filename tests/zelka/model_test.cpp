@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "setup_helpers.h"
+
+namespace {
+
+// A genotype file of `lines` lines of `fields` fields each.
+std::string table_file(const std::string& dir, int lines, int fields, const std::string& eol = "\n")
+{
+    std::string text;
+    for (int r = 1; r <= lines; ++r) {
+        for (int f = 1; f <= fields; ++f) text += (f > 1 ? " " : "") + std::to_string(r * 100 + f);
+        text += eol;
+    }
+    const std::string path = dir + "/table_" + std::to_string(lines) + "_" + std::to_string(fields) + ".raw";
+    write_file(path, text);
+    return path;
+}
+
+TEST(LociAndIndividuals, CountedForEveryLayout)
+{
+    const std::string dir = make_temp_dir();
+    const struct {
+        const char* keywords;
+        int lines;
+        int fields;
+        int loci;
+        int individuals;
+    } cases[] = {
+        {"", 10, 7, 3, 10},
+        {"HEADER", 11, 7, 3, 10},
+        {"", 1, 8, 3, 1},  // 7 allele fields: the remainder is dropped
+        {"PHENO 2 FIX2CLASS", 4, 10, 3, 4},
+        {"HEADER PHENO 1 FIX2CLASS", 5, 9, 3, 4},
+        {"HAPLOID", 6, 4, 3, 6},
+        {"HAPLOID FIX2CLASS", 6, 4, 2, 6},
+        {"HAPLOID HEADER PHENO 1", 6, 4, 2, 5},
+        {"STRUCTURE PHENO 1", 20, 5, 3, 10},
+        {"STRUCTURE PHENO 1 HEADER", 21, 5, 3, 10},
+        {"STRUCTURE FIX2CLASS", 7, 5, 3, 3},  // an unpaired last line
+        {"STRUCTURE HAPLOID", 5, 4, 3, 5},
+        {"STRUCTURE HAPLOID HEADER FIX2CLASS", 5, 4, 2, 4},
+    };
+    for (const auto& c : cases) {
+        const std::string file = table_file(dir, c.lines, c.fields);
+        SCOPED_TRACE(std::string(c.keywords) + " on " + file);
+        RunObjects run;
+        run.read("t\nDATAFILE " + file + " ALLELE 7 A1LEVEL 3 " + c.keywords);
+        run.par.get_loci_ind(run.lp, run.data);
+        EXPECT_EQ(run.par.nloci, c.loci);
+        EXPECT_EQ(run.data.nloci, c.loci);
+        EXPECT_EQ(run.lp.nloci, c.loci);
+        EXPECT_EQ(run.par.nind, c.individuals);
+        EXPECT_EQ(run.data.nind, c.individuals);
+        EXPECT_EQ(run.par.nfield, c.fields);
+        EXPECT_EQ(run.lp.nallele, 7);
+        EXPECT_EQ(run.lp.level, 3);
+    }
+}
+
+TEST(LociAndIndividuals, BlankLinesCommasAndCrLfDoNotCount)
+{
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/mixed.raw", "\n  \nid a b\r\n\r\n x, 1 ,2\t\n\ny 3 4");
+    RunObjects run;
+    run.read("t\nHEADER DATAFILE " + dir + "/mixed.raw");
+    run.par.get_loci_ind(run.lp, run.data);
+    EXPECT_EQ(run.par.nind, 2);
+    EXPECT_EQ(run.par.nloci, 1);
+}
+
+TEST(LociAndIndividualsDeathTest, FilesThatGiveNoData)
+{
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/empty.raw", "");
+    write_file(dir + "/blank.raw", " \n\t\n");
+    write_file(dir + "/names.raw", "id a b\n");
+    write_file(dir + "/short.raw", "a 1\nb 2\n");
+    write_file(dir + "/unequal.raw", "a 1 2\nb 3\nc 4 5\n");
+    const std::string missing = dir + "/nothing_here.raw";
+    const struct {
+        std::string keywords;
+        std::string message;
+    } cases[] = {
+        {"DATAFILE " + missing, "Cannot open data file " + missing},
+        {"DATAFILE " + dir + "/empty.raw", "Data file " + dir + "/empty.raw holds no individual (non-empty lines: 0)"},
+        {"DATAFILE " + dir + "/blank.raw", "Data file " + dir + "/blank.raw holds no individual (non-empty lines: 0)"},
+        {"HEADER DATAFILE " + dir + "/names.raw",
+         "Data file " + dir + "/names.raw holds no individual (non-empty lines: 1)"},
+        {"STRUCTURE DATAFILE " + table_file(dir, 1, 4),
+         "Data file " + dir + "/table_1_4.raw holds no individual (non-empty lines: 1)"},
+        {"DATAFILE " + dir + "/short.raw", "Data file " + dir + "/short.raw holds no locus (fields per line: 2)"},
+        {"HAPLOID FIX2CLASS DATAFILE " + dir + "/short.raw",
+         "Data file " + dir + "/short.raw holds no locus (fields per line: 2)"},
+        {"PHENO 3 DATAFILE " + table_file(dir, 2, 4),
+         "Data file " + dir + "/table_2_4.raw holds no locus (fields per line: 4)"},
+        {"DATAFILE " + dir + "/unequal.raw", "\nERROR\n\nERROR\nError detected! : " + dir + "/unequal.raw contains unequal lines."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        const bool table_reader_message = c.message.rfind("\nERROR", 0) == 0;
+        auto count = [&] {
+            RunObjects run;
+            run.read("t\n" + c.keywords);
+            run.par.get_loci_ind(run.lp, run.data);
+        };
+        if (table_reader_message)
+            EXPECT_EXIT({ dup2(2, 1); count(); }, ::testing::ExitedWithCode(1), literal(c.message));
+        else
+            EXPECT_FATAL(count(), c.message);
+    }
+}
+
+struct MixCase {
+    const char* keywords;
+    int classes;
+    int sources;
+    float nadmix1;
+    std::vector<std::vector<double>> rows;  // K rows of P proportions
+};
+
+TEST(MixingMatrix, ExamplesOfEveryKind)
+{
+    const MixCase cases[] = {
+        {"CLASS 3", 3, 3, 0, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {"CLASS 3 A1CLASS 1 2 A1CLASS 2 3 A2CLASS 1 3", 6, 3, 2,
+         {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5, 0.5, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}}},
+        {"CLASS 2 A1AUTO 2 A1LEVEL 2", 5, 4, 3,
+         {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0.5, 0.5}, {0, 0, 0, 1}}},
+        {"CLASS 2 A1AUTO 2 A2CLASS 1 2", 5, 4, 2,
+         {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {0.5, 0.5, 0, 0}}},
+        {"CLASS 2 A1AUTO 0", 2, 2, 0, {{1, 0}, {0, 1}}},
+        {"CLASS 0 A1AUTO 2 A1LEVEL 2", 3, 2, 3, {{1, 0}, {0.5, 0.5}, {0, 1}}},
+        {"CLASS 1 A1AUTO 3 A1LEVEL 2", 7, 4, 6,
+         {{1, 0, 0, 0},
+          {0, 1, 0, 0},
+          {0, 0.5, 0.5, 0},
+          {0, 0, 1, 0},
+          {0, 0.5, 0, 0.5},
+          {0, 0, 0.5, 0.5},
+          {0, 0, 0, 1}}},
+        {"CLASS 0 A1AUTO 1 A1LEVEL 4", 1, 1, 1, {{1}}},
+        {"CLASS 2 A1CLASS 2 2", 3, 2, 1, {{1, 0}, {0, 1}, {0, 0.5}}},  // equal pair: one entry
+        {"A1AUTO 2 A1LEVEL 3 A2CLASS 1 3 A2CLASS 2 2", 7, 3, 4,
+         {{1, 0, 0},
+          {0, 1, 0},
+          {0, 2.0 / 3, 1.0 / 3},
+          {0, 1.0 / 3, 2.0 / 3},
+          {0, 0, 1},
+          {0.5, 0, 0.5},
+          {0, 0.5, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        RunObjects run;
+        run.read(std::string("t\n") + c.keywords);
+        run.par.get_class(run.lp);
+        run.par.get_storage(run.lp, run.data);
+        run.lp.make_admix();
+        EXPECT_EQ(run.lp.nclass, c.classes);
+        EXPECT_EQ(run.lp.nsource, c.sources);
+        EXPECT_EQ(run.lp.nadmix1, c.nadmix1);
+        ASSERT_EQ(run.lp.mix.getRow(), c.classes);
+        ASSERT_EQ(run.lp.mix.getCol(), c.sources);
+        for (int k = 1; k <= c.classes; ++k)
+            for (int m = 1; m <= c.sources; ++m)
+                EXPECT_DOUBLE_EQ(run.lp.mix.data[k - 1][m], c.rows[k - 1][m - 1]) << "row " << k << " column " << m;
+    }
+}
+
+// The automatic classes are every split of the level among the extra
+// sources, in the order of a full odometer walk (first wheel fastest) over
+// all (level + 1)^a positions, here walked the long way round.
+TEST(MixingMatrix, AutomaticClassesFollowTheOdometer)
+{
+    const struct {
+        int sources;
+        int level;
+        float count;
+    } cases[] = {{4, 3, 20}, {3, 4, 15}, {5, 2, 15}, {1, 3, 1}, {2, 1, 2}, {6, 3, 56}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("A1AUTO " + std::to_string(c.sources) + " A1LEVEL " + std::to_string(c.level));
+        RunObjects run;
+        run.read("t\nCLASS 1 A1AUTO " + std::to_string(c.sources) + " A1LEVEL " + std::to_string(c.level));
+        run.par.get_class(run.lp);
+        run.par.get_storage(run.lp, run.data);
+        run.lp.make_admix();
+        EXPECT_EQ(run.lp.nadmix1, c.count);
+
+        std::vector<int> wheel(static_cast<size_t>(c.sources), 0);
+        int row = 2;
+        for (bool done = false; !done;) {
+            int sum = 0;
+            for (int v : wheel) sum += v;
+            if (sum == c.level) {
+                ASSERT_LE(row, run.lp.nclass);
+                for (int m = 1; m <= c.sources; ++m)
+                    EXPECT_DOUBLE_EQ(run.lp.mix.data[row - 1][1 + m], static_cast<double>(wheel[m - 1]) / c.level);
+                EXPECT_EQ(run.lp.mix.data[row - 1][1], 0.0);
+                ++row;
+            }
+            done = true;
+            for (auto& v : wheel) {
+                if (++v <= c.level) {
+                    done = false;
+                    break;
+                }
+                v = 0;
+            }
+        }
+        EXPECT_EQ(row - 1, run.lp.nclass);
+    }
+}
+
+TEST(ClassCounts, AdmixCountIsTheBinomialCoefficient)
+{
+    const struct {
+        int sources;
+        int level;
+        float count;
+    } cases[] = {{4, 3, 20}, {10, 5, 2002}, {20, 2, 210}, {0, 3, 0}, {1, 1000000, 1}, {33, 3, 6545}};
+    for (const auto& c : cases) {
+        RunObjects run;
+        run.read("t\nA1AUTO " + std::to_string(c.sources) + " A1LEVEL " + std::to_string(c.level));
+        run.par.get_class(run.lp);
+        EXPECT_EQ(run.lp.nadmix1, c.count) << c.sources << " " << c.level;
+        EXPECT_EQ(run.lp.nclass, 1 + static_cast<int>(c.count));
+    }
+}
+
+TEST(ClassCountsDeathTest, LimitsOfTheClassDefinitions)
+{
+    const struct {
+        const char* keywords;
+        const char* message;
+    } cases[] = {
+        {"CLASS -1", "CLASS must not be negative"},
+        {"CLASS 0", "CLASS 0 leaves the model without a class (A1AUTO of at least 1 is needed)"},
+        {"CLASS 0 A1AUTO 0", "CLASS 0 leaves the model without a class (A1AUTO of at least 1 is needed)"},
+        {"A1AUTO -2", "A1AUTO must not be negative"},
+        {"A1AUTO 2 A1LEVEL 0", "A1LEVEL must be at least 1 with A1AUTO"},
+        {"CLASS 2 A1CLASS 1 3", "A1CLASS source 3 is outside 1..2"},
+        {"CLASS 2 A1CLASS 0 1", "A1CLASS source 0 is outside 1..2"},
+        {"CLASS 2 A2CLASS 1 -1", "A2CLASS source -1 is outside 1..2"},
+        {"CLASS 0 A2CLASS 1 1", "A2CLASS source 1 is outside 1..0"},
+        {"CLASS 1 A1AUTO 2 A2CLASS 1 4", "A2CLASS source 4 is outside 1..3"},
+        {"ALLELE 1", "ALLELE must be at least 2"},
+        {"PHENO -1", "PHENO must not be negative"},
+        {"A1AUTO 30 A1LEVEL 10", "A1AUTO 30 with A1LEVEL 10 gives too many admixed classes"},
+        {"CLASS 2147483647 A2CLASS 1 1", "CLASS 2147483647 gives too many classes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        auto count = [&] {
+            RunObjects run;
+            run.read(std::string("t\n") + c.keywords);
+            run.par.get_class(run.lp);
+        };
+        EXPECT_FATAL(count(), c.message);
+    }
+}
+
+TEST(Storage, EveryArrayTakesItsShape)
+{
+    const std::string dir = make_temp_dir();
+    const std::string file = table_file(dir, 3, 5);  // 3 individuals, 2 loci
+    RunObjects run;
+    run.read("t\nDATAFILE " + file + " CLASS 2 A1AUTO 2 ALLELE 6 PHENO 0");
+    run.par.get_loci_ind(run.lp, run.data);
+    run.par.get_class(run.lp);
+    run.par.get_storage(run.lp, run.data);
+    const Data& d = run.data;
+    const LCAParam& lp = run.lp;
+    ASSERT_EQ(lp.nclass, 4);
+    ASSERT_EQ(lp.nsource, 4);
+
+    for (const IntMatrix* m : {&d.allele1, &d.allele2, &d.code1, &d.code2, &d.ucode1, &d.ucode2}) {
+        EXPECT_EQ(m->nrow, 3);
+        EXPECT_EQ(m->ncol, 2);
+        ASSERT_EQ(m->data.size(), 3u);
+        for (const auto& row : m->data) EXPECT_EQ(row, IntArray({0, 0}));
+    }
+    for (const IntMatrix* m : {&d.codeval, &d.codecount}) {
+        EXPECT_EQ(m->nrow, 2);
+        EXPECT_EQ(m->ncol, 6);
+    }
+    for (size_t n : {d.id.size(), d.unit.size(), d.fix2class.size(), d.weight.size(), lp.indclass.size()})
+        EXPECT_EQ(n, 3u);
+    EXPECT_EQ(d.ncode.size(), 2u);
+    EXPECT_TRUE(d.unitclass.empty());
+    EXPECT_EQ(d.pheno.getRow(), 3);
+    EXPECT_EQ(d.pheno.getCol(), 0);
+
+    EXPECT_EQ(lp.mix.getRow(), 4);
+    EXPECT_EQ(lp.mix.getCol(), 4);
+    EXPECT_EQ(lp.post.getRow(), 4);
+    EXPECT_EQ(lp.post.getCol(), 3);
+    EXPECT_EQ(lp.denom.getRow(), 2);
+    EXPECT_EQ(lp.denom.getCol(), 4);
+    const struct {
+        const CTensor* t;
+        int rows;
+    } tensors[] = {{&lp.classfreq, 4}, {&lp.sourcefreq, 4}, {&lp.numer, 4}};
+    for (const auto& t : tensors) {
+        EXPECT_EQ(t.t->getDep(), 2);
+        EXPECT_EQ(t.t->getRow(), t.rows);
+        EXPECT_EQ(t.t->getCol(), 6);
+    }
+    EXPECT_EQ(lp.share.getCol(), 6);
+    EXPECT_EQ(lp.prior.getCol(), 4);
+    EXPECT_EQ(lp.cweight.getCol(), 4);
+    EXPECT_EQ(lp.unitlik.getCol(), 3);
+}
+
+}  // namespace

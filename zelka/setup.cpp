@@ -1,0 +1,168 @@
+// The model set-up steps that follow the parameter reader: counting the
+// genotype file, the class and source numbers (with the limits of the class
+// definitions), and the sizing of every array of the data set and model.
+
+#include <climits>
+#include <fstream>
+#include <string>
+
+#include "cdata.h"
+#include "data.h"
+#include "error.h"
+#include "lcaparam.h"
+#include "param.h"
+
+void Param::get_loci_ind(LCAParam& lp, Data& data)
+{
+    // The table reader reads a file it cannot open as an empty one.
+    if (!std::ifstream(datafile)) error("Cannot open data file " + datafile);
+
+    CData table;
+    table.delimiters = " ,\t";
+    table.eol = "\n";
+    table.header = false;
+    table.import(datafile);  // unequal lines end the run there
+
+    const int fields = table.getVar();
+    const int lines = table.getInd();
+    const int f = fix2class ? 1 : 0;
+    const int h = header && lines >= 1 ? 1 : 0;
+    const bool two_alleles_per_line = !haploid && !structure;
+    const bool two_lines_per_individual = structure && !haploid;
+
+    int loci = fields - 1 - pheno - f;
+    if (two_alleles_per_line) loci /= 2;
+    int individuals = lines - h;
+    if (two_lines_per_individual) individuals /= 2;
+
+    if (individuals < 1)
+        error("Data file " + datafile + " holds no individual (non-empty lines: " + std::to_string(lines) + ")");
+    if (loci < 1)
+        error("Data file " + datafile + " holds no locus (fields per line: " + std::to_string(fields) + ")");
+
+    nind = data.nind = individuals;
+    nloci = data.nloci = lp.nloci = loci;
+    nfield = fields;
+    lp.nallele = allele;
+    lp.level = a1level;
+}
+
+namespace {
+
+// Beyond this many admix1 classes the single-precision count is no longer
+// exact, and the model could not be stored anyway.
+const float max_admix1 = 16777216.0f;
+
+// The number of splits of `level` parts among `sources` sources, the
+// binomial coefficient (sources + level - 1 over level), built up in single
+// precision with each quotient taken in extended precision. Stops early
+// once the count is 0 or beyond max_admix1.
+float count_splits(int sources, int level)
+{
+    if (sources == 1) return 1.0f;  // every factor is exactly 1
+    float n = 1.0f;
+    for (int i = 0; i < level && n != 0.0f && n <= max_admix1; ++i)
+        n = static_cast<float>(static_cast<long double>(sources + i) / (i + 1) * n);
+    return n;
+}
+
+void check_pairs(const char* keyword, int count, const int* first, const int* second, int sources)
+{
+    for (int c = 0; c < count; ++c)
+        for (int source : {first[c], second[c]})
+            if (source < 1 || source > sources)
+                error(std::string(keyword) + " source " + std::to_string(source) + " is outside 1.." +
+                      std::to_string(sources));
+}
+
+}  // namespace
+
+void Param::get_class(LCAParam& lp)
+{
+    // The limits of the class definitions, checked before anything is sized.
+    if (lp.npure < 0) error("CLASS must not be negative");
+    if (lp.nauto < 0) error("A1AUTO must not be negative");
+    if (lp.a1auto_given && a1level < 1) error("A1LEVEL must be at least 1 with A1AUTO");
+    if (allele < 2) error("ALLELE must be at least 2");
+    if (pheno < 0) error("PHENO must not be negative");
+
+    long long classes = lp.npure;
+    const long long sources = static_cast<long long>(lp.npure) + lp.nauto;
+    if (lp.a1auto_given) {
+        const float n = count_splits(lp.nauto, a1level);
+        if (n > max_admix1)
+            error("A1AUTO " + std::to_string(lp.nauto) + " with A1LEVEL " + std::to_string(a1level) +
+                  " gives too many admixed classes");
+        lp.nadmix1 = n;
+        classes += static_cast<long long>(n);
+    } else {
+        lp.nadmix1 = static_cast<float>(lp.na1pair);
+    }
+    classes += lp.na1pair + lp.na2pair;
+
+    if (classes < 1) error("CLASS 0 leaves the model without a class (A1AUTO of at least 1 is needed)");
+    if (classes > INT_MAX || sources > INT_MAX) error("CLASS " + std::to_string(lp.npure) + " gives too many classes");
+    check_pairs("A1CLASS", lp.na1pair, lp.a1first, lp.a1second, static_cast<int>(sources));
+    check_pairs("A2CLASS", lp.na2pair, lp.a2first, lp.a2second, static_cast<int>(sources));
+
+    lp.nclass = static_cast<int>(classes);
+    lp.nsource = static_cast<int>(sources);
+    // The level the classes were counted with is the one make_admix walks.
+    lp.level = a1level;
+}
+
+namespace {
+
+// Rows first, then columns: kept cells keep their values, new ones are 0.
+template <typename Table>
+void shape(Table& table, int rows, int cols)
+{
+    table.setRow(rows);
+    table.setCol(cols);
+}
+
+void shape(CTensor& tensor, int depth, int rows, int cols)
+{
+    tensor.setDep(depth);
+    tensor.setRow(rows);
+    tensor.setCol(cols);
+}
+
+}  // namespace
+
+void Param::get_storage(LCAParam& lp, Data& data)
+{
+    const int n = nind;
+    const int l = nloci;
+    const int a = allele;
+    const int k = lp.nclass;
+    const int p = lp.nsource;
+    const auto count = static_cast<std::size_t>(n);
+
+    shape(data.allele1, n, l);
+    shape(data.allele2, n, l);
+    data.id.resize(count);
+    data.unit.resize(count);
+    data.fix2class.resize(count);
+    shape(data.pheno, n, pheno);
+    shape(data.code1, n, l);
+    shape(data.code2, n, l);
+    shape(data.codeval, l, a);
+    shape(data.codecount, l, a);
+    data.ncode.resize(static_cast<std::size_t>(l));
+    data.weight.resize(count);
+    shape(data.ucode1, n, l);
+    shape(data.ucode2, n, l);
+
+    shape(lp.mix, k, p);
+    shape(lp.post, k, n);
+    lp.indclass.resize(count);
+    shape(lp.classfreq, l, k, a);
+    shape(lp.sourcefreq, l, p, a);
+    shape(lp.numer, l, p, a);
+    lp.share.setCol(a);
+    lp.prior.setCol(k);
+    lp.cweight.setCol(k);
+    shape(lp.denom, l, p);
+    lp.unitlik.setCol(n);
+}
