@@ -11,6 +11,7 @@
 #include "error.h"
 #include "lcaparam.h"
 #include "param.h"
+#include "setup.h"
 
 void Param::get_loci_ind(LCAParam& lp, Data& data)
 {
@@ -165,4 +166,17 @@ void Param::get_storage(LCAParam& lp, Data& data)
     lp.cweight.setCol(k);
     shape(lp.denom, l, p);
     lp.unitlik.setCol(n);
+}
+
+void set_up(Param& par, LCAParam& lp, Data& data, std::istream& parameters)
+{
+    // Each step relies on the ones before it.
+    par.get_param(lp, data, parameters);
+    par.get_loci_ind(lp, data);
+    par.get_class(lp);
+    par.get_storage(lp, data);
+    lp.make_admix();
+    data.load(par);
+    if (par.hwd) data.hw_recode(par);
+    data.process(par);
 }

@@ -11,6 +11,7 @@
 #include "data.h"
 #include "lcaparam.h"
 #include "param.h"
+#include "setup.h"
 
 struct RunObjects {
     Param par;
@@ -27,14 +28,8 @@ struct RunObjects {
     // The driver's whole set-up sequence on the parameter file `text`.
     void set_up(const std::string& text)
     {
-        read(text);
-        par.get_loci_ind(lp, data);
-        par.get_class(lp);
-        par.get_storage(lp, data);
-        lp.make_admix();
-        data.load(par);
-        if (par.hwd) data.hw_recode(par);
-        data.process(par);
+        std::istringstream in(text);
+        ::set_up(par, lp, data, in);
     }
 };
 

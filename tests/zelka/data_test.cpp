@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "setup_helpers.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<int>>;
+
+Rows rows(const IntMatrix& m, int count)
+{
+    Rows out;
+    for (int i = 0; i < count; ++i) out.emplace_back(m.data[static_cast<size_t>(i)].begin(), m.data[static_cast<size_t>(i)].end());
+    return out;
+}
+
+// Codes 1 .. ncode of every locus.
+Rows used_codes(const IntMatrix& m, const std::vector<int>& ncode)
+{
+    Rows out;
+    for (size_t l = 0; l < ncode.size(); ++l)
+        out.emplace_back(m.data[l].begin(), m.data[l].begin() + ncode[l]);
+    return out;
+}
+
+std::string params(const std::string& file, const std::string& keywords)
+{
+    return "t\nDATAFILE " + setup_fixture(file) + " " + keywords;
+}
+
+TEST(GenotypeData, CodesInOrderOfFirstAppearance)
+{
+    // Hand-coded: locus 1 reads 7 before 3; locus 2 has missing halves;
+    // locus 3 has the XCHR value first and second.
+    RunObjects run;
+    run.set_up(params("coding.raw", "HEADER"));
+    const Data& d = run.data;
+    ASSERT_EQ(d.nind, 4);
+    ASSERT_EQ(d.nloci, 3);
+    EXPECT_EQ(d.id, (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_TRUE(run.par.male_x);
+
+    EXPECT_EQ(rows(d.allele1, 4), (Rows{{7, -9, 1}, {3, -9, 5}, {7, 12, 5}, {7, -9, 5}}));
+    EXPECT_EQ(rows(d.allele2, 4), (Rows{{3, -9, 1}, {7, -9, -1}, {7, 4, -1}, {3, -9, -1}}));
+    EXPECT_EQ(rows(d.code1, 4), (Rows{{3, 1, 3}, {3, 1, 4}, {3, 3, 4}, {3, 1, 4}}));
+    EXPECT_EQ(rows(d.code2, 4), (Rows{{4, 1, 3}, {4, 1, 2}, {3, 4, 2}, {4, 1, 2}}));
+    EXPECT_EQ(d.ncode, (std::vector<int>{4, 4, 4}));
+    EXPECT_EQ(used_codes(d.codeval, d.ncode), (Rows{{-9, -1, 7, 3}, {-9, -1, 12, 4}, {-9, -1, 1, 5}}));
+    EXPECT_EQ(used_codes(d.codecount, d.ncode), (Rows{{0, 0, 5, 3}, {6, 0, 1, 1}, {0, 3, 2, 3}}));
+
+    // Without GROUP every individual is its own unit.
+    EXPECT_EQ(d.nunit, 4);
+    EXPECT_EQ(d.unit, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(std::vector<int>(d.weight.begin(), d.weight.end()), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(rows(d.ucode1, 4), rows(d.code1, 4));
+    EXPECT_EQ(rows(d.ucode2, 4), rows(d.code2, 4));
+    EXPECT_EQ(d.unitclass, (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST(GenotypeData, GroupMergesEqualCodedGenotypes)
+{
+    // d reads 3 7, -9 8 and 5 -1: coded like b, though written differently.
+    RunObjects run;
+    run.set_up(params("coding.raw", "HEADER GROUP"));
+    const Data& d = run.data;
+    EXPECT_EQ(d.nunit, 3);
+    EXPECT_EQ(d.unit, (std::vector<int>{1, 2, 3, 2}));
+    EXPECT_EQ(std::vector<int>(d.weight.begin(), d.weight.begin() + 3), (std::vector<int>{1, 2, 1}));
+    EXPECT_EQ(rows(d.ucode1, 4), (Rows{{3, 1, 3}, {3, 1, 4}, {3, 3, 4}, {0, 0, 0}}));
+    EXPECT_EQ(rows(d.ucode2, 4), (Rows{{4, 1, 3}, {4, 1, 2}, {3, 4, 2}, {0, 0, 0}}));
+    EXPECT_EQ(d.unitclass, (std::vector<int>{0, 0, 0}));
+}
+
+TEST(GenotypeData, StructureLayoutWithFixedClassAndPhenotype)
+{
+    RunObjects run;
+    run.set_up(params("structure.raw", "STRUCTURE FIX2CLASS PHENO 1"));
+    const Data& d = run.data;
+    ASSERT_EQ(d.nind, 2);
+    ASSERT_EQ(d.nloci, 2);
+    EXPECT_EQ(d.id, (std::vector<std::string>{"s1b", "s2b"}));  // the second line's ID
+    EXPECT_EQ(d.fix2class, (std::vector<int>{2, -1}));
+    EXPECT_EQ(rows(d.allele1, 2), (Rows{{1, -9}, {-9, -9}}));
+    EXPECT_EQ(rows(d.allele2, 2), (Rows{{3, -9}, {-9, -9}}));
+    EXPECT_EQ(rows(d.code1, 2), (Rows{{3, 1}, {1, 1}}));
+    EXPECT_EQ(rows(d.code2, 2), (Rows{{4, 1}, {1, 1}}));
+    EXPECT_EQ(d.unitclass, (std::vector<int>{2, -1}));
+    EXPECT_FALSE(run.par.male_x);
+}
+
+TEST(GenotypeData, FixedClassValues)
+{
+    RunObjects run;
+    run.set_up(params("fixed.raw", "FIX2CLASS"));
+    const Data& d = run.data;
+    ASSERT_EQ(d.nloci, 1);
+    EXPECT_EQ(rows(d.code1, 4), (Rows{{3}, {1}, {4}, {5}}));  // b is missing whole
+    EXPECT_EQ(d.unitclass, (std::vector<int>{0, -1, 2, -3}));
+}
+
+TEST(GenotypeData, HaploidCopiesTheAllele)
+{
+    const struct {
+        const char* keywords;
+        int nunit;
+        std::vector<int> unit;
+    } cases[] = {{"HAPLOID", 3, {1, 2, 3}}, {"HAPLOID GROUP", 2, {1, 2, 2}}, {"STRUCTURE HAPLOID GROUP", 2, {1, 2, 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        RunObjects run;
+        run.set_up(params("haploid.raw", c.keywords));
+        const Data& d = run.data;
+        ASSERT_EQ(d.nloci, 2);
+        EXPECT_EQ(rows(d.allele2, 3), rows(d.allele1, 3));
+        EXPECT_EQ(rows(d.code1, 3), (Rows{{3, 1}, {3, 3}, {3, 3}}));
+        EXPECT_EQ(rows(d.code2, 3), rows(d.code1, 3));
+        // Each individual adds 2 to the count of its code.
+        EXPECT_EQ(used_codes(d.codecount, d.ncode), (Rows{{0, 0, 6}, {2, 0, 4}}));
+        EXPECT_EQ(d.nunit, c.nunit);
+        EXPECT_EQ(d.unit, c.unit);
+    }
+}
+
+TEST(GenotypeData, HwdJoinsTheTwoValues)
+{
+    RunObjects run;
+    run.set_up(params("hwd.raw", "HWD"));
+    const Data& d = run.data;
+    EXPECT_TRUE(run.par.haploid);
+    // (12, 3) and (3, 12) both read 312; 123456 and 7 join beyond five digits.
+    EXPECT_EQ(rows(d.allele1, 3), (Rows{{312, -9}, {312, 44}, {7123456, -9}}));
+    EXPECT_EQ(rows(d.allele2, 3), (Rows{{-1, -9}, {-1, -1}, {-1, -9}}));
+    EXPECT_EQ(rows(d.code1, 3), (Rows{{3, 1}, {3, 3}, {4, 1}}));
+    EXPECT_EQ(rows(d.code2, 3), (Rows{{2, 1}, {2, 2}, {2, 1}}));
+    EXPECT_EQ(used_codes(d.codecount, d.ncode), (Rows{{0, 3, 2, 1}, {4, 1, 1}}));
+}
+
+TEST(GenotypeData, AlleleCountLimit)
+{
+    // Four observed values need ALLELE 6: two reserved codes and four more.
+    RunObjects run;
+    run.set_up(params("four_values.raw", "ALLELE 6"));
+    EXPECT_EQ(run.data.ncode, (std::vector<int>{6}));
+    EXPECT_FATAL(RunObjects().set_up(params("four_values.raw", "")), "Need to specify higher ALLELE count");
+}
+
+TEST(GenotypeData, OddAlleleFieldIsPassedOver)
+{
+    // Lines of an ID and three allele fields give one locus; the third
+    // field of each line is not read as the next individual's ID.
+    RunObjects run;
+    run.set_up(params("odd_fields.raw", "ALLELE 6"));
+    EXPECT_EQ(run.data.nloci, 1);
+    EXPECT_EQ(run.data.id, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(rows(run.data.allele1, 2), (Rows{{1}, {4}}));
+    EXPECT_EQ(rows(run.data.allele2, 2), (Rows{{2}, {5}}));
+}
+
+TEST(GenotypeData, HeaderLineAndLineEnds)
+{
+    const std::string dir = make_temp_dir();
+    const std::string names(100000, 'n');
+    const struct {
+        const char* name;
+        std::string text;
+        const char* keywords;
+    } cases[] = {
+        {"long header", names + " b c\ni1 1 2\ni2 3 4\n", "HEADER"},
+        {"blank lines before the header", "\n  \t\r\nid a b\r\n\r\ni1 1 2\r\ni2 3 4", "HEADER"},
+        {"CR LF", "i1\t1\t2\r\ni2 3 4\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(dir + "/g.raw", c.text);
+        RunObjects run;
+        run.set_up("t\nALLELE 6 DATAFILE " + dir + "/g.raw " + c.keywords);
+        EXPECT_EQ(run.data.id, (std::vector<std::string>{"i1", "i2"}));
+        EXPECT_EQ(rows(run.data.allele1, 2), (Rows{{1}, {3}}));
+        EXPECT_EQ(rows(run.data.allele2, 2), (Rows{{2}, {4}}));
+    }
+}
+
+TEST(GenotypeData, LargeFileAcrossTheReadBuffer)
+{
+    // Tokens cross the reader's buffer boundaries, and one ID is longer
+    // than the whole buffer.
+    const std::string dir = make_temp_dir();
+    const int n = 3000;
+    const int loci = 60;
+    const std::string long_id(3 << 20, 'L');
+    std::string text;
+    for (int i = 1; i <= n; ++i) {
+        text += i == 1500 ? long_id : "ind" + std::to_string(i);
+        for (int l = 1; l <= loci; ++l) text += " " + std::to_string((i * 7 + l) % 9 + 100) + " " + std::to_string(l % 4 + 200);
+        text += "\n";
+    }
+    write_file(dir + "/big.raw", text);
+    RunObjects run;
+    run.set_up("t\nALLELE 20 DATAFILE " + dir + "/big.raw");
+    const Data& d = run.data;
+    ASSERT_EQ(d.nind, n);
+    ASSERT_EQ(d.nloci, loci);
+    for (int i = 1; i <= n; ++i) {
+        ASSERT_EQ(d.id[static_cast<size_t>(i - 1)], i == 1500 ? long_id : "ind" + std::to_string(i));
+        for (int l = 1; l <= loci; ++l) {
+            ASSERT_EQ(d.allele1.data[static_cast<size_t>(i - 1)][static_cast<size_t>(l - 1)], (i * 7 + l) % 9 + 100);
+            ASSERT_EQ(d.allele2.data[static_cast<size_t>(i - 1)][static_cast<size_t>(l - 1)], l % 4 + 200);
+        }
+    }
+}
+
+TEST(GenotypeData, GroupAgreesWithPairwiseComparison)
+{
+    // Many repeated genotypes: units, their numbering and weights as a
+    // plain comparison of every individual with every earlier unit finds.
+    const std::string dir = make_temp_dir();
+    std::string text;
+    unsigned state = 12345;
+    const int n = 800;
+    const int loci = 6;
+    for (int i = 1; i <= n; ++i) {
+        text += "i" + std::to_string(i);
+        for (int l = 0; l < 2 * loci; ++l) {
+            state = state * 1103515245u + 12345u;
+            const unsigned r = (state >> 16) % 10;
+            text += " " + std::to_string(r == 0 ? -9 : static_cast<int>(r % 2 + 1));
+        }
+        text += "\n";
+    }
+    write_file(dir + "/many.raw", text);
+    RunObjects run;
+    run.set_up("t\nGROUP DATAFILE " + dir + "/many.raw");
+    const Data& d = run.data;
+
+    std::vector<int> unit_of(n), weight, first;
+    for (int i = 0; i < n; ++i) {
+        int found = 0;
+        for (size_t u = 0; u < first.size() && found == 0; ++u)
+            if (d.code1.data[static_cast<size_t>(first[u])] == d.code1.data[static_cast<size_t>(i)] &&
+                d.code2.data[static_cast<size_t>(first[u])] == d.code2.data[static_cast<size_t>(i)])
+                found = static_cast<int>(u) + 1;
+        if (found == 0) {
+            first.push_back(i);
+            weight.push_back(0);
+            found = static_cast<int>(first.size());
+        }
+        ++weight[static_cast<size_t>(found - 1)];
+        unit_of[static_cast<size_t>(i)] = found;
+    }
+    ASSERT_LT(first.size(), static_cast<size_t>(n));
+    EXPECT_EQ(d.nunit, static_cast<int>(first.size()));
+    EXPECT_EQ(d.unit, unit_of);
+    EXPECT_EQ(std::vector<int>(d.weight.begin(), d.weight.begin() + d.nunit), weight);
+    for (size_t u = 0; u < first.size(); ++u) EXPECT_EQ(d.ucode1.data[u], d.code1.data[static_cast<size_t>(first[u])]);
+}
+
+TEST(GenotypeDataDeathTest, BadFieldsAndShortFiles)
+{
+    const std::string dir = make_temp_dir();
+    const struct {
+        const char* name;
+        const char* text;
+        const char* keywords;
+        std::string message;
+    } cases[] = {
+        {"na.raw", "a 1 2\nb NA 2\n", "", ": individual 2: 'NA' is not a whole integer (allele at locus 1)"},
+        {"trail.raw", "a 1 2 3 4\nb 1 2 3 12x\n", "", ": individual 2: '12x' is not a whole integer (allele at locus 2)"},
+        {"class.raw", "a one 1 2\n", "FIX2CLASS", ": individual 1: 'one' is not a whole integer (fixed class)"},
+        {"range.raw", "a 1 99999999999\n", "", ": individual 1: '99999999999' is not a whole integer (allele at locus 1)"},
+        {"real.raw", "a 1.0 2\n", "", ": individual 1: '1.0' is not a whole integer (allele at locus 1)"},
+        {"hwdx.raw", "a 1 2 3 -1\n", "HWD", "Cannot use HWD option w/ male X chr data"},
+        {"hwdbig.raw", "a 1 2\nb 99999 99999\n", "HWD",
+         "HWD cannot join alleles 99999 and 99999 of individual 2 at locus 1 into one integer"},
+        {"hwdneg.raw", "a -5 -3\n", "HWD", "HWD cannot join alleles -5 and -3 of individual 1 at locus 1 into one integer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir + "/" + c.name;
+        write_file(file, c.text);
+        const std::string message = c.message.rfind(": ", 0) == 0 ? "Data file " + file + c.message : c.message;
+        EXPECT_FATAL(RunObjects().set_up("t\nDATAFILE " + file + " " + c.keywords), message);
+    }
+}
+
+TEST(GenotypeDataDeathTest, FileEndsBeforeTheCountedIndividuals)
+{
+    // The count said three individuals; the file holds two.
+    auto read_three = [] {
+        RunObjects run;
+        run.read(params("four_values.raw", ""));
+        run.par.get_loci_ind(run.lp, run.data);
+        run.par.nind = run.data.nind = 3;
+        run.par.get_class(run.lp);
+        run.par.get_storage(run.lp, run.data);
+        run.data.load(run.par);
+    };
+    EXPECT_FATAL(read_three(),
+                 "Data file " + setup_fixture("four_values.raw") + " ends before the record of individual 3 is complete");
+
+    // A file gone between the count and the reading.
+    const std::string dir = make_temp_dir();
+    auto vanished = [&] {
+        write_file(dir + "/gone.raw", "a 1 2\n");
+        RunObjects run;
+        run.read("t\nDATAFILE " + dir + "/gone.raw");
+        run.par.get_loci_ind(run.lp, run.data);
+        run.par.get_class(run.lp);
+        run.par.get_storage(run.lp, run.data);
+        std::remove((dir + "/gone.raw").c_str());
+        run.data.load(run.par);
+    };
+    EXPECT_FATAL(vanished(), "Cannot open data file " + dir + "/gone.raw");
+}
+
+}  // namespace
