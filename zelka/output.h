@@ -2,12 +2,19 @@
 // Output: the best solution of one E-M fit and the writers of the report's
 // sections on standard output.
 
+#include <ostream>
+#include <string>
+
+#include "cmatrix.h"
+#include "cvector.h"
+
 class Param;
 class LCAParam;
 class Data;
 
-#include "cmatrix.h"
-#include "cvector.h"
+// Starts a tagged report line on standard output, "\n" SECTION ":" TAG ":",
+// and returns the stream for the rest of the line.
+std::ostream& report_line(const char* section, const std::string& tag);
 
 class Output {
 public:

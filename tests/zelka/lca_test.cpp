@@ -1,0 +1,320 @@
+// The E-M estimation on data sets built by hand: closed-form single-class
+// fits, progress marks, the state it leaves behind, genotypes no class can
+// produce, and many loci (unit likelihoods far below the smallest double).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "crandom.h"
+#include "hand_model.h"
+#include "lca.h"
+#include "output.h"
+
+namespace {
+
+// A small deterministic generator for building test data sets.
+class Lcg {
+public:
+    explicit Lcg(std::uint32_t seed) : state(seed) {}
+    double next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / 16777216.0;
+    }
+
+private:
+    std::uint32_t state;
+};
+
+// The single-class log-likelihood in closed form: at every locus each
+// genotype has its Hardy-Weinberg probability under the sample frequencies
+// (complete diploid data).
+double single_class_ll(const std::vector<std::vector<Codes>>& g)
+{
+    const std::size_t n = g.size();
+    double ll = 0.0;
+    for (std::size_t l = 0; l < g[0].size(); ++l) {
+        std::vector<double> count(64, 0.0);
+        for (const auto& row : g) {
+            count[row[l][0]] += 1;
+            count[row[l][1]] += 1;
+        }
+        for (const auto& row : g) {
+            const double p1 = count[row[l][0]] / (2.0 * n);
+            const double p2 = count[row[l][1]] / (2.0 * n);
+            ll += std::log(row[l][0] == row[l][1] ? p1 * p2 : 2 * p1 * p2);
+        }
+    }
+    return ll;
+}
+
+// n individuals at L loci with `alleles` observed codes each, drawn from
+// one of two populations: individual i belongs to population i % 2. The
+// populations favour opposite ends of the code range.
+std::vector<std::vector<Codes>> two_populations(int n, int L, int alleles, std::uint32_t seed)
+{
+    Lcg rng(seed);
+    std::vector<std::vector<Codes>> g(static_cast<std::size_t>(n), std::vector<Codes>(static_cast<std::size_t>(L)));
+    for (int l = 0; l < L; ++l) {
+        for (int i = 0; i < n; ++i) {
+            Codes c{};
+            for (int& a : c) {
+                const double x = rng.next();
+                // Population 0 leans to the low codes, population 1 to the high.
+                const int skewed = static_cast<int>(alleles * x * x);
+                a = 3 + (i % 2 == 0 ? skewed : alleles - 1 - skewed);
+            }
+            if (c[0] > c[1]) std::swap(c[0], c[1]);
+            g[i][l] = c;
+        }
+    }
+    // Codes in use must run from 3 without gaps at every locus: put every
+    // code into the first individual's alleles where one is missing.
+    for (int l = 0; l < L; ++l) {
+        std::vector<bool> seen(static_cast<std::size_t>(alleles + 3), false);
+        for (const auto& row : g) seen[row[l][0]] = seen[row[l][1]] = true;
+        int next = 3;
+        std::vector<int> renumber(static_cast<std::size_t>(alleles + 3), 0);
+        for (int c = 3; c < alleles + 3; ++c)
+            if (seen[c]) renumber[c] = next++;
+        for (auto& row : g) {
+            row[l][0] = renumber[row[l][0]];
+            row[l][1] = renumber[row[l][1]];
+        }
+    }
+    return g;
+}
+
+}  // namespace
+
+TEST(Lca, SingleClassFitIsClosedForm)
+{
+    // Locus 1: frequencies 1/2, 1/2; locus 2: 7/8, 1/8. By hand:
+    // 2 ln 0.25 + 2 ln 0.5 + 3 ln (49/64) + ln (14/64) = -6.479897192851.
+    HandModel m({{{3, 3}, {3, 3}}, {{3, 4}, {3, 3}}, {{4, 4}, {3, 4}}, {{3, 4}, {3, 3}}}, 1);
+    m.par.repeat = 3;
+    CRandom::srand(12345678);
+    Output out(m.par, m.lp);
+    CaptureStreams cap;
+    LCA(m.par, m.lp, m.data, out);
+
+    EXPECT_NEAR(out.bestLL, -6.479897192851, 1e-11);
+    // The first M step reaches the estimates; the second iteration confirms.
+    EXPECT_EQ(out.iterations, 2);
+    EXPECT_DOUBLE_EQ(out.prior[1], 1.0);
+    EXPECT_DOUBLE_EQ(out.freq[1][1][3], 0.5);
+    EXPECT_DOUBLE_EQ(out.freq[2][1][3], 0.875);
+    EXPECT_DOUBLE_EQ(out.freq[2][1][4], 0.125);
+    EXPECT_DOUBLE_EQ(out.freq[1][1][1], 1.0);
+    EXPECT_DOUBLE_EQ(out.freq[1][1][2], 1.0);
+    EXPECT_EQ(m.lp.npar, 2);
+    EXPECT_EQ(m.lp.indclass, (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(cap.stderr_text(), "---*\n");
+}
+
+TEST(Lca, ProgressMarks)
+{
+    HandModel m({{{3, 4}}, {{3, 3}}, {{4, 4}}}, 2);
+    struct Case {
+        bool min, distance;
+        const char* marks;
+    };
+    for (const Case& c : {Case{false, false, "----|----|*\n"}, Case{true, false, ""}, Case{false, true, ""}}) {
+        m.par.repeat = 10;
+        m.par.min = c.min;
+        m.par.distance = c.distance;
+        CRandom::srand(7);
+        Output out(m.par, m.lp);
+        CaptureStreams cap;
+        LCA(m.par, m.lp, m.data, out);
+        EXPECT_EQ(cap.stderr_text(), c.marks);
+        EXPECT_EQ(cap.stdout_text(), "");
+    }
+}
+
+TEST(Lca, FreeParameters)
+{
+    // K = 2, P = 2, loci with 3 and 4 observed values: 1 + 2 x (2 + 3).
+    HandModel m({{{3, 4}, {3, 6}}, {{5, 5}, {4, 5}}}, 2);
+    m.par.repeat = 1;
+    CRandom::srand(1);
+    Output out(m.par, m.lp);
+    CaptureStreams cap;
+    LCA(m.par, m.lp, m.data, out);
+    EXPECT_EQ(m.lp.npar, 11);
+}
+
+TEST(Lca, LeavesTheLastRepeatInTheModel)
+{
+    HandModel m({{{3, 4}, {3, 3}}, {{3, 3}, {1, 1}}, {{4, 4}, {3, 4}}, {{3, 4}, {4, 4}}, {{4, 4}, {3, 3}}}, 2);
+    m.par.repeat = 1;
+    CRandom::srand(99);
+    Output out(m.par, m.lp);
+    CaptureStreams cap;
+    LCA(m.par, m.lp, m.data, out);
+    // One repeat: it is both the best and the last.
+    for (int k = 1; k <= 2; ++k) {
+        EXPECT_EQ(m.lp.prior[k], out.prior[k]);
+        EXPECT_EQ(m.lp.cweight[k], 0.0);
+        for (int u = 1; u <= 5; ++u) EXPECT_EQ(m.lp.post.data[k - 1][u], out.posterior.data[k - 1][u]);
+        for (int l = 1; l <= 2; ++l)
+            for (int a = 1; a <= 4; ++a)
+                EXPECT_EQ(m.lp.classfreq.data[l - 1].data[k - 1][a], out.freq[l][k][a]);
+    }
+    for (int l = 1; l <= 2; ++l)
+        for (int m2 = 1; m2 <= 2; ++m2) {
+            EXPECT_EQ(m.lp.denom.data[l - 1][m2], 0.0);
+            double qsum = 0.0;
+            for (int a = 3; a <= 4; ++a) {
+                EXPECT_EQ(m.lp.numer.data[l - 1].data[m2 - 1][a], 0.0);
+                qsum += m.lp.sourcefreq.data[l - 1].data[m2 - 1][a];
+            }
+            EXPECT_NEAR(qsum, 1.0, 1e-12);
+        }
+    // The unit likelihoods are those of the final estimates.
+    long double ll = 0.0L;
+    for (int u = 1; u <= 5; ++u) ll += std::log(m.lp.unitlik[u]);
+    EXPECT_NEAR(static_cast<double>(ll), out.bestLL, 1e-9);
+}
+
+TEST(Lca, SameSeedSameFit)
+{
+    HandModel m({{{3, 4}, {3, 3}}, {{3, 3}, {3, 4}}, {{4, 4}, {4, 4}}, {{3, 4}, {4, 4}}}, 2);
+    m.par.repeat = 4;
+    double ll[2];
+    double prior[2];
+    for (int run = 0; run < 2; ++run) {
+        CRandom::srand(4242);
+        Output out(m.par, m.lp);
+        CaptureStreams cap;
+        LCA(m.par, m.lp, m.data, out);
+        ll[run] = out.bestLL;
+        prior[run] = out.prior[1];
+    }
+    EXPECT_EQ(ll[0], ll[1]);
+    EXPECT_EQ(prior[0], prior[1]);
+}
+
+TEST(Lca, AllMissingEndsAfterOneIteration)
+{
+    HandModel m({{{1, 1}, {1, 1}}, {{1, 1}, {1, 1}}, {{1, 1}, {1, 1}}}, 2);
+    m.par.repeat = 2;
+    CRandom::srand(5);
+    Output out(m.par, m.lp);
+    CaptureStreams cap;
+    LCA(m.par, m.lp, m.data, out);
+    EXPECT_EQ(out.iterations, 1);
+    EXPECT_NEAR(out.bestLL, 0.0, 1e-12);
+    EXPECT_EQ(m.lp.npar, 1 - 2 - 2);  // loci without observed values count -P
+}
+
+TEST(Lca, GenotypeNoClassCanProduceGivesMinusInfinity)
+{
+    // The third individual is fixed in a class above K = 2, so it takes no
+    // share of its own allele (code 4), which nobody else carries: no class
+    // can produce it, L = 0 and LL = -inf; the repeat ends on the change
+    // -inf - (-inf), which is not a number.
+    HandModel m({{{3, 3}}, {{3, 3}}, {{4, 4}}}, 2);
+    m.par.fix2class = true;
+    m.data.unitclass = {0, 0, 3};
+    m.data.fix2class = {0, 0, 3};
+    m.par.repeat = 1;
+    CRandom::srand(11);
+    Output out(m.par, m.lp);
+    CaptureStreams cap;
+    LCA(m.par, m.lp, m.data, out);
+    EXPECT_EQ(out.bestLL, -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(out.iterations, 2);
+    EXPECT_EQ(out.posterior.data[0][3], 0.0);
+    EXPECT_EQ(out.posterior.data[1][3], 0.0);
+    EXPECT_EQ(m.lp.indclass[2], 1);  // equal posteriors: the first class
+}
+
+TEST(Lca, ManyLociDoNotUnderflow)
+{
+    // 3,000 loci with up to 20 observed values each: every unit likelihood
+    // lies below e^-11356, below the range of a double and of a long double.
+    const auto g = two_populations(12, 3000, 20, 2024);
+    HandModel m(g, 1);
+    m.par.repeat = 1;
+    CRandom::srand(3);
+    {
+        Output out(m.par, m.lp);
+        CaptureStreams cap;
+        LCA(m.par, m.lp, m.data, out);
+        const double expected = single_class_ll(g);
+        EXPECT_LT(expected / 12, -11356.0);  // ln of the smallest long double
+        EXPECT_NEAR(out.bestLL, expected, 1e-9 * std::fabs(expected));
+        EXPECT_EQ(out.iterations, 2);
+    }
+
+}
+
+TEST(Lca, ManyLociTwoClassesFindThePopulations)
+{
+    // 3,000 biallelic loci (unit likelihoods near e^-1700): posteriors sum
+    // to 1 and every individual is assigned with its population.
+    const auto g = two_populations(12, 3000, 2, 77);
+    HandModel m(g, 2);
+    m.par.repeat = 2;
+    CRandom::srand(3);
+    Output out(m.par, m.lp);
+    CaptureStreams cap;
+    LCA(m.par, m.lp, m.data, out);
+    EXPECT_TRUE(std::isfinite(out.bestLL));
+    EXPECT_LT(out.bestLL / 12, -745.0);  // each unit likelihood below the smallest double
+    EXPECT_GT(out.bestLL, single_class_ll(g));
+    EXPECT_NEAR(out.prior[1] + out.prior[2], 1.0, 1e-12);
+    for (int u = 1; u <= 12; ++u) {
+        EXPECT_NEAR(out.posterior.data[0][u] + out.posterior.data[1][u], 1.0, 1e-12);
+        EXPECT_GT(std::max(out.posterior.data[0][u], out.posterior.data[1][u]), 0.999);
+        EXPECT_EQ(m.lp.indclass[u - 1], m.lp.indclass[(u - 1) % 2]) << u;
+    }
+    EXPECT_NE(m.lp.indclass[0], m.lp.indclass[1]);
+}
+
+TEST(Lca, TraceLines)
+{
+    HandModel m({{{3, 4}}, {{3, 3}}, {{4, 4}}}, 2);
+    m.par.tag = "q";
+    m.par.repeat = 2;
+    struct Case {
+        bool v2, v3;
+        const char* opening;  // the start of standard output
+    };
+    for (const Case& c : {Case{true, false, "\nk:q: Information about repeat E-M convergence\nk:q:\t2\t"},
+                          Case{false, true, "\nOPT:q: LL = "},
+                          Case{true, true, "\nOPT:q: LL = "}}) {
+        m.par.verbose2 = c.v2;
+        m.par.verbose3 = c.v3;
+        CRandom::srand(8);
+        Output out(m.par, m.lp);
+        CaptureStreams cap;
+        LCA(m.par, m.lp, m.data, out);
+        const std::string text = cap.stdout_text();
+        EXPECT_EQ(text.rfind(c.opening, 0), 0u) << text;
+        if (c.v3) {
+            EXPECT_NE(text.find(" change = "), std::string::npos);
+            EXPECT_NE(text.find("   \t P(C=1)="), std::string::npos);
+            // Each repeat's block ends with an empty line.
+            EXPECT_EQ(text.substr(text.size() - 1), "\n");
+        }
+        if (c.v2 && c.v3) {
+            EXPECT_NE(text.find("\nk:q: Information about repeat E-M convergence\nk:q:\t2\t"), std::string::npos);
+        }
+        if (c.v2) {
+            EXPECT_NE(text.find("\tP(C=2)="), std::string::npos);
+        }
+        // Under MIN there are no trace lines.
+        m.par.min = true;
+        cap.clear();
+        LCA(m.par, m.lp, m.data, out);
+        EXPECT_EQ(cap.stdout_text(), "");
+        m.par.min = false;
+    }
+}
