@@ -64,6 +64,9 @@ void LCA(Param& par, LCAParam& lp, Data& data, Output& out)
     if (trace && par.verbose2 && !par.verbose3) write_convergence_heading(par);
 
     EmWork work(par, lp, data);
+    // The best log-likelihood at full precision: a repeat that only equals
+    // it keeps the earlier one.
+    long double best = 0.0L;
     for (int rep = 1; rep <= par.repeat; ++rep) {
         work.random_start();
         long double LL = 0.0L;
@@ -79,7 +82,8 @@ void LCA(Param& par, LCAParam& lp, Data& data, Output& out)
         } while (change < -par.tol || change > par.tol);
 
         if (trace) write_repeat(par, work, LL, iterations);
-        if (rep == 1 || LL > out.bestLL) {
+        if (rep == 1 || LL > best) {
+            best = LL;
             out.bestLL = static_cast<double>(LL);
             out.iterations = iterations;
             work.keep(out);

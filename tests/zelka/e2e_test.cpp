@@ -1,0 +1,200 @@
+// Whole runs of zelka on the fixtures in data/e2e. The expected reports in
+// data/e2e/expected were produced by data/e2e/reference.py, an independent
+// model of the analysis in plain unit-major loops; the figures checked
+// below by closed forms and by recomputation from the report's own lines
+// were worked out separately (see each test).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+const std::string dir = std::string(TEST_DATA_DIR) + "/e2e";
+
+RunResult run_fixture(const std::string& name)
+{
+    return run_program({ZELKA_PATH}, read_file(dir + "/" + name + ".par"), dir);
+}
+
+// The tab-separated fields of every line that starts with PREFIX.
+std::vector<std::vector<std::string>> lines_of(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(prefix, 0) != 0) continue;
+        std::vector<std::string> fields;
+        std::istringstream f(line);
+        std::string field;
+        while (std::getline(f, field, '\t')) fields.push_back(field);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+// The progress marks of a run of n repeats.
+std::string marks(int n)
+{
+    std::string s;
+    for (int rep = 1; rep <= n; ++rep) s += rep % 5 == 0 ? "|" : "-";
+    return s + "*\n";
+}
+
+}  // namespace
+
+TEST(EndToEnd, WholeReports)
+{
+    struct Case {
+        const char* name;
+        int repeats;  // 0: no progress marks
+        const char* covers;
+    };
+    const Case cases[] = {
+        {"basic", 3, "every section option: VERBOSE1 ENTROPY LOCINFO CSLOCINFO"},
+        {"verbose2", 2, "VERBOSE2"},
+        {"verbose3", 2, "VERBOSE3"},
+        {"verbose23", 2, "VERBOSE2 with VERBOSE3"},
+        {"min", 0, "MIN with every section option"},
+        {"group", 4, "GROUP, HEADER, PHENO"},
+        {"fixed", 3, "FIX2CLASS with classes 1, 2, 0, -1, -2"},
+        {"haploid", 3, "HAPLOID"},
+        {"hwd", 3, "HWD"},
+        {"admix_pairs", 3, "A1CLASS and A2CLASS with male X genotypes"},
+        {"admix_auto", 2, "A1AUTO with A1LEVEL, STRUCTURE"},
+        {"distance", 0, "DISTANCE"},
+        {"distance_classes", 0, "DISTANCE ignoring class and verbosity keywords"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.covers);
+        const RunResult r = run_fixture(c.name);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, read_file(dir + "/expected/" + c.name + ".out"));
+        EXPECT_EQ(r.err, c.repeats > 0 ? marks(c.repeats) : "");
+    }
+}
+
+TEST(EndToEnd, DistanceRunRefusesGroup)
+{
+    const RunResult r = run_fixture("distance_group");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Error detected! : Cannot group genoptyes in DISTANCE mode.\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(EndToEnd, DistancesMatchTheClosedForm)
+{
+    // With one individual alone in class 2, the fit's estimates are the
+    // sample frequencies of that individual and of the others, and the
+    // priors 1/5 and 4/5; the log-likelihood then follows in closed form
+    // (computed separately, over observed genotypes; the E-M reaches it
+    // within its tolerance):
+    //   single class: -14.8465277; D(i): 1.0541, -0.1097, 3.6887, 0.0910, 0.1031
+    const RunResult r = run_fixture("distance");
+    const auto rows = lines_of(r.out, "D:d:\ts");
+    const std::map<std::string, double> expected = {
+        {"s1", 1.0541}, {"s2", -0.1097}, {"s3", 3.6887}, {"s4", 0.0910}, {"s5", 0.1031}};
+    ASSERT_EQ(rows.size(), expected.size());
+    for (const auto& row : rows) EXPECT_NEAR(std::stod(row[2]), expected.at(row[1]), 2e-4) << row[1];
+}
+
+TEST(EndToEnd, SingleClassLogLikelihoodAndNoSummarySections)
+{
+    // One class on the distance fixture: -2 x -14.8465277 = 29.6931 in
+    // closed form. With one class the entropy, locus-variation and distance
+    // sections are left out although asked for.
+    const std::string par = "One class\nDATAFILE distance.raw REPEAT 2 ENTROPY LOCINFO CSLOCINFO TAG one\n";
+    const RunResult r = run_program({ZELKA_PATH}, par, dir);
+    EXPECT_EQ(r.status, 0);
+    const auto ml = lines_of(r.out, "K:one:\tML");
+    ASSERT_EQ(ml.size(), 1u);
+    EXPECT_NEAR(std::stod(ml[0][2]), 29.6931, 1e-3);
+    EXPECT_NE(r.out.find("\nP:one:\t1\t1.0000"), std::string::npos);
+    EXPECT_EQ(r.out.find("\nX:one: Assignment entropy"), std::string::npos);
+    EXPECT_EQ(r.out.find("\nD:"), std::string::npos);
+    // The report ends with the frequencies section and its closing newline.
+    const std::string tail = r.out.substr(r.out.rfind("\nM:one:"));
+    EXPECT_EQ(tail.find('\n', 1), tail.size() - 2);
+    EXPECT_EQ(tail.substr(tail.size() - 2), "\n\n");
+}
+
+TEST(EndToEnd, SummaryFiguresFollowFromTheReportsOwnLines)
+{
+    const RunResult r = run_fixture("basic");
+
+    // Entropy from the printed posteriors (4 decimals).
+    const auto post = lines_of(r.out, "I:b:");
+    const auto ent = lines_of(r.out, "E:b:");
+    ASSERT_EQ(post.size(), 12u);
+    ASSERT_EQ(ent.size(), 12u);
+    for (std::size_t i = 0; i < post.size(); ++i) {
+        double e = 0.0;
+        for (int k = 3; k <= 4; ++k) {
+            const double p = std::stod(post[i][k]);
+            if (p > 0) e -= p * std::log(p) / std::log(2.0);
+        }
+        EXPECT_NEAR(std::stod(ent[i][2]), e, 2e-3) << post[i][1];
+    }
+
+    // The priors are the mean posteriors.
+    const auto prior = lines_of(r.out, "P:b:");
+    for (int k = 0; k < 2; ++k) {
+        double mean = 0.0;
+        for (const auto& row : post) mean += std::stod(row[3 + k]) / 12;
+        EXPECT_NEAR(std::stod(prior[k][2]), mean, 1e-3);
+    }
+
+    // Nei's distance from the printed class frequencies.
+    const auto freq = lines_of(r.out, "M:b:");
+    double j12 = 0, j11 = 0, j22 = 0;
+    for (std::size_t row = 0; row < freq.size(); row += 2)
+        for (std::size_t a = 3; a < freq[row].size(); ++a) {
+            const auto value = [](const std::string& f) { return std::stod(f.substr(f.find("= ") + 2)); };
+            const double p1 = value(freq[row][a]);
+            const double p2 = value(freq[row + 1][a]);
+            j12 += p1 * p2;
+            j11 += p1 * p1;
+            j22 += p2 * p2;
+        }
+    const auto nei = lines_of(r.out, "D:b:\t1");
+    ASSERT_EQ(nei.size(), 1u);
+    EXPECT_NEAR(std::stod(nei[0][3]), -std::log(j12 / std::sqrt(j11 * j22)), 1e-3);
+}
+
+TEST(EndToEnd, ThreeThousandLoci)
+{
+    // Every unit likelihood is near e^-2400, far below the smallest double.
+    // The two populations are found, each individual with certainty; both
+    // repeats reach the same log-likelihood, and the first one (4
+    // iterations) is kept over the equal second one (5 iterations).
+    const RunResult r = run_fixture("many");
+    EXPECT_EQ(r.status, 0);
+    std::string kept;
+    std::istringstream in(r.out);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("K:", 0) == 0 || line.rfind("P:", 0) == 0 || line.rfind("I:", 0) == 0 ||
+            line.rfind("E:", 0) == 0 || line.rfind("D:", 0) == 0)
+            kept += line + "\n";
+    EXPECT_EQ(kept, read_file(dir + "/expected/many.lines"));
+
+    const auto ml = lines_of(r.out, "K:n:\tML");
+    ASSERT_EQ(ml.size(), 1u);
+    EXPECT_TRUE(std::isfinite(std::stod(ml[0][2])));
+    const auto iter = lines_of(r.out, "K:n:\titer");
+    EXPECT_EQ(iter[0][2], "4");
+    const auto post = lines_of(r.out, "I:n:");
+    ASSERT_EQ(post.size(), 16u);
+    for (const auto& row : post) {
+        EXPECT_EQ(row[2], post[row[1][0] == 'a' ? 0 : 8][2]) << row[1];
+        EXPECT_NEAR(std::stod(row[3]) + std::stod(row[4]), 1.0, 1e-4);
+    }
+    EXPECT_NE(post[0][2], post[8][2]);
+}
