@@ -4,17 +4,47 @@
 // character of `eol`; runs of delimiters and empty lines are skipped. Every
 // non-empty line must hold as many fields as the one before it.
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "cdata.h"
 #include "cmatrix.h"
 #include "error.h"
 
+namespace {
+
+// The value of a field as atof reads it. Plain integers of up to 15 digits,
+// the common case of genotype files, are converted directly (the result is
+// exact, so it equals atof's); everything else goes to atof.
+double field_value(const std::string& field)
+{
+    const std::size_t n = field.size();
+    std::size_t i = (n > 0 && (field[0] == '-' || field[0] == '+')) ? 1 : 0;
+    if (n > i && n - i <= 15) {
+        long long v = 0;
+        std::size_t k = i;
+        for (; k < n && field[k] >= '0' && field[k] <= '9'; ++k) v = v * 10 + (field[k] - '0');
+        if (k == n) {
+            const double d = static_cast<double>(v);
+            return field[0] == '-' ? -d : d;
+        }
+    }
+    return std::atof(field.c_str());
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
 void CData::import(std::string file)
 {
-    std::ifstream in(file, std::ios::binary);
+    const std::unique_ptr<std::FILE, FileCloser> in(std::fopen(file.c_str(), "rb"));
 
     // Each non-empty line becomes a row of the table as soon as it ends (the
     // header line, when there is one, becomes the names), so the file's
@@ -34,7 +64,7 @@ void CData::import(std::string file)
         if (header && lines == 0)
             names.push_back(current);
         else
-            line_values.push_back(std::atof(current.c_str()));
+            line_values.push_back(field_value(current));
         ++count;
         current.clear();
         field_open = false;
@@ -57,26 +87,45 @@ void CData::import(std::string file)
         line_has_content = false;
     };
 
+    std::array<bool, 256> is_delim{};
+    std::array<bool, 256> is_eol{};
+    for (const char c : delimiters) is_delim[static_cast<unsigned char>(c)] = true;
+    for (const char c : eol) is_eol[static_cast<unsigned char>(c)] = true;
+
+    auto take = [&](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (is_delim[u] && field_open) {
+            close_field();
+        } else if (is_eol[u] && line_has_content) {
+            end_line(true);
+        } else if (!is_delim[u] && !is_eol[u]) {
+            current += c;
+            field_open = true;
+            line_has_content = true;
+        }
+    };
+
     if (in) {
-        std::istreambuf_iterator<char> it(in), end;
-        while (it != end) {
-            const char c = *it;
-            ++it;
-            // A CR LF pair reads as the LF alone, so files written with DOS
-            // line ends count the same as Unix ones.
-            if (c == '\r' && it != end && *it == '\n') continue;
-            const bool is_delim = delimiters.find(c) != std::string::npos;
-            const bool is_eol = eol.find(c) != std::string::npos;
-            if (is_delim && field_open) {
-                close_field();
-            } else if (is_eol && line_has_content) {
-                end_line(true);
-            } else if (!is_delim && !is_eol) {
-                current += c;
-                field_open = true;
-                line_has_content = true;
+        // A CR LF pair reads as the LF alone, so files written with DOS line
+        // ends count the same as Unix ones; a CR is held back until the next
+        // character shows whether it ends such a pair.
+        bool held_cr = false;
+        std::vector<char> buffer(1 << 20);
+        std::size_t got;
+        while ((got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0) {
+            for (std::size_t k = 0; k < got; ++k) {
+                const char c = buffer[k];
+                if (held_cr) {
+                    held_cr = false;
+                    if (c != '\n') take('\r');
+                }
+                if (c == '\r')
+                    held_cr = true;
+                else
+                    take(c);
             }
         }
+        if (held_cr) take('\r');
     }
     // A last line without its line end ends here, without an ERROR line.
     if (line_has_content) end_line(false);
