@@ -15,10 +15,10 @@ namespace {
 
 const long double LN2 = 0.693147180559945309417232121458176568L;
 // A running product below this is brought back to [0.5, 1) and its
-// exponent kept apart. A genotype term is at least 2^-2148 (the product of
-// two positive doubles) unless it is 0, so a block of LOCUS_BLOCK = 4 loci
-// takes a product from 2^-4096 down to no less than 2^-12688, still far
-// inside the normal range of the long double (2^-16382).
+// exponent kept apart. A genotype term is a double, at least 2^-1074 unless
+// it is 0, so a block of LOCUS_BLOCK = 8 loci takes a product from 2^-4096
+// down to no less than 2^-12688, still inside the normal range of the long
+// double (down to 2^-16382): the scaling is exact.
 const long double RESCALE_BELOW = 0x1p-4096L;
 // Exponent differences beyond this give 0 in any long double.
 const long LDEXP_FLOOR = -20000;
@@ -41,13 +41,25 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const Data& data)
       haploid(par.haploid),
       fixed(par.fix2class),
       prior(static_cast<std::size_t>(nclass), 0.0),
-      post(static_cast<std::size_t>(nunit) * nclass, 0.0)
+      post(static_cast<std::size_t>(nunit) * nclass, 0.0),
+      width(std::max(nsource, kmax))
 {
     // Code indices are held in 16 bits.
     if (nallele > 65536) error("ALLELE count above 65536 is not supported.");
 
+    static const BlockStep e_table[] = {
+        &EmWork::e_block<0>, &EmWork::e_block<1>, &EmWork::e_block<2>, &EmWork::e_block<3>, &EmWork::e_block<4>,
+        &EmWork::e_block<5>, &EmWork::e_block<6>, &EmWork::e_block<7>, &EmWork::e_block<8>};
+    static const BlockStep product_table[] = {
+        &EmWork::product_block<0>, &EmWork::product_block<1>, &EmWork::product_block<2>,
+        &EmWork::product_block<3>, &EmWork::product_block<4>, &EmWork::product_block<5>,
+        &EmWork::product_block<6>, &EmWork::product_block<7>, &EmWork::product_block<8>};
+    e_kernel = width <= MAX_FIXED_WIDTH ? e_table[width] : e_table[0];
+    product_kernel = nclass <= MAX_FIXED_WIDTH ? product_table[nclass] : product_table[0];
+
     const auto K = static_cast<std::size_t>(nclass);
     const auto P = static_cast<std::size_t>(nsource);
+    const auto W = static_cast<std::size_t>(width);
     const auto A = static_cast<std::size_t>(nallele);
     const auto L = static_cast<std::size_t>(nloci);
     const auto N = static_cast<std::size_t>(nunit);
@@ -65,41 +77,41 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const Data& data)
     ncode.assign(data.ncode.begin(), data.ncode.begin() + nloci);
 
     // Genotype codes in blocks of loci; the slots of a last, partial block
-    // stay missing (index 0), which adds nothing anywhere.
+    // stay missing (index 0) and are never read.
     const std::size_t nblock = (L + LOCUS_BLOCK - 1) / LOCUS_BLOCK;
     codes.assign(nblock * N * LOCUS_BLOCK * 2, 0);
     for (int j = 0; j < nunit; ++j) {
         const IntArray& row1 = data.ucode1.data[j];
         const IntArray& row2 = data.ucode2.data[j];
         for (int l = 0; l < nloci; ++l) {
-            const std::size_t at =
-                ((l / LOCUS_BLOCK * N + j) * LOCUS_BLOCK + l % LOCUS_BLOCK) * 2;
+            const std::size_t at = ((l / LOCUS_BLOCK * N + j) * LOCUS_BLOCK + l % LOCUS_BLOCK) * 2;
             codes[at] = static_cast<std::uint16_t>(row1[l] - 1);
-            codes[at + 1] = static_cast<std::uint16_t>(row2[l] - 1);
+            codes[at + 1] = static_cast<std::uint16_t>(haploid && row1[l] != 1 ? 1 : row2[l] - 1);
         }
     }
 
-    // Allele copies read at each locus: two per individual, one where the
-    // second allele is absent.
-    copies.assign(L, 0.0);
-    for (int l = 0; l < nloci; ++l) {
-        int n = 0;
-        for (int i = 0; i < nind; ++i) n += data.code2.data[i][l] == 2 ? 1 : 2;
-        copies[l] = n;
-    }
+    // The count part of the starting frequencies: copies of each code over
+    // the allele copies read at the locus (two per individual, one where the
+    // second allele is absent).
     startcount.assign(L * A, 0.0);
-    for (int l = 0; l < nloci; ++l)
+    for (int l = 0; l < nloci; ++l) {
+        int copies = 0;
+        for (int i = 0; i < nind; ++i) copies += data.code2.data[i][l] == 2 ? 1 : 2;
         for (int c = 2; c < ncode[l]; ++c)
-            startcount[l * A + c] = data.codecount.data[l][c] / copies[l];
+            startcount[l * A + c] = data.codecount.data[l][c] / static_cast<double>(copies);
+    }
 
     sourcefreq.assign(L * P * A, 0.0);
-    classfreq.assign(L * K * A, 0.0);
-    numer.assign(L * P * A, 0.0);
-    denom.assign(L * P, 0.0);
+    classfreq.assign(L * A * K, 0.0);
+    numer.assign(L * A * W, 0.0);
+    denom.assign(L * W, 0.0);
     cweight.assign(K, 0.0);
     unitlik.assign(N, 0.0);
     share.assign(A, 0.0);
-    coef.assign(LOCUS_BLOCK * P * A * static_cast<std::size_t>(kmax), 0.0);
+    coef.assign(LOCUS_BLOCK * A * W * W, 0.0);
+    postpad.assign(W, 0.0);
+    rbuf.assign(2 * W, 0.0);
+    gterm.assign(LOCUS_BLOCK * K, 1.0);
     prod.assign(N * K, 1.0L);
     prodexp.assign(N * K, 0);
     term.assign(K, 0.0L);
@@ -136,8 +148,7 @@ void EmWork::random_start()
     // step does that).
     for (int l = 0; l < nloci; ++l)
         for (int c = 2; c < ncode[l]; ++c) {
-            const double v = startcount[static_cast<std::size_t>(l) * nallele + c] +
-                             CRandom::rand() / 10.0;
+            const double v = startcount[static_cast<std::size_t>(l) * nallele + c] + CRandom::rand() / 10.0;
             for (int m = 0; m < nsource; ++m) {
                 q(l, m, c) = v;
                 num(l, m, c) = 0.0;
@@ -165,54 +176,102 @@ long double EmWork::iterate()
 
 void EmWork::block_shares(int block)
 {
-    // coef[slot][m][c][k] = q[l][m][c] M[k][m] / s(l, k, c), with
+    // coef[slot][c][k][m] = q[l][m][c] M[k][m] / s(l, k, c), with
     // s(l, k, c) = sum over sources of q M (taken as 1 when it is 0): the
-    // share of source m in a copy of code c that class k carries.
+    // share of source m in a copy of code c that class k carries. Only the
+    // pure and admix1 classes take shares; the padding stays 0.
+    const std::size_t W = static_cast<std::size_t>(width);
     const int first = block * LOCUS_BLOCK;
     const int last = std::min(first + LOCUS_BLOCK, nloci);
     for (int l = first; l < last; ++l) {
-        double* cf = coef.data() + (static_cast<std::size_t>(l - first) * nsource * nallele * kmax);
+        double* cf = coef.data() + static_cast<std::size_t>(l - first) * nallele * W * W;
         for (int c = 2; c < ncode[l]; ++c)
             for (int k = 0; k < kmax; ++k) {
                 const double* mk = &mix[static_cast<std::size_t>(k) * nsource];
                 long double s = 0.0L;
                 for (int m = 0; m < nsource; ++m) s += q(l, m, c) * mk[m];
                 if (s == 0.0L) s = 1.0L;
-                for (int m = 0; m < nsource; ++m)
-                    cf[(static_cast<std::size_t>(m) * nallele + c) * kmax + k] =
-                        static_cast<double>(q(l, m, c) * mk[m] / s);
+                double* row = cf + (c * W + k) * W;
+                for (int m = 0; m < nsource; ++m) row[m] = static_cast<double>(q(l, m, c) * mk[m] / s);
             }
     }
 }
 
-namespace {
-
-// r(c): the expected share of a source in a copy of code c for a unit with
-// posteriors pj, from that source's coefficients cf (kmax per code).
-inline double share_of(const double* cf, const double* pj, int kmax)
-{
-    double r = 0.0;
-    for (int k = 0; k < kmax; ++k) r += pj[k] * cf[k];
-    return r;
-}
-
-}  // namespace
-
-void EmWork::impute_missing(int l, const double* pj, double w)
+void EmWork::impute_missing(int l, int slot, const double* pj, double w)
 {
     // A missing genotype counts every observed code by its expected share.
+    const std::size_t W = static_cast<std::size_t>(width);
     const double copies_per_unit = haploid ? 1.0 : 2.0;
-    const double* cf = coef.data() + (static_cast<std::size_t>(l % LOCUS_BLOCK) * nsource * nallele * kmax);
+    const double* cf = coef.data() + static_cast<std::size_t>(slot) * nallele * W * W;
     for (int m = 0; m < nsource; ++m) {
-        double& d = denom[static_cast<std::size_t>(l) * nsource + m];
+        double& d = denom[l * W + m];
         for (int c = 2; c < ncode[l]; ++c) {
-            const double r =
-                share_of(cf + (static_cast<std::size_t>(m) * nallele + c) * kmax, pj, kmax);
-            double& n = num(l, m, c);
+            double r = 0.0;
+            for (std::size_t k = 0; k < W; ++k) r += postpad[k] * cf[(c * W + k) * W + m];
+            double& nm = num(l, m, c);
             for (int k = 0; k < nclass; ++k) {
                 const double t = copies_per_unit * w * r * p(l, k, c) * pj[k] * mix[k * nsource + m];
-                n += t;
+                nm += t;
                 d += t;
+            }
+        }
+    }
+}
+
+template <int WC>
+void EmWork::e_block(int b)
+{
+    // W is the padded width, known at compile time except in the kernel for
+    // any width (WC = 0).
+    const std::size_t W = WC > 0 ? WC : static_cast<std::size_t>(width);
+    const std::size_t N = static_cast<std::size_t>(nunit);
+    const std::size_t slotstride = static_cast<std::size_t>(nallele) * W * W;
+    const int first = b * LOCUS_BLOCK;
+    const int nslot = std::min(LOCUS_BLOCK, nloci - first);
+    block_shares(b);
+
+    double local[2 * (WC > 0 ? WC : 1)];
+    double* r1 = WC > 0 ? local : rbuf.data();
+    double* r2 = r1 + W;
+    double* pk = postpad.data();
+    for (std::size_t j = 0; j < N; ++j) {
+        const double* pj = &post[j * nclass];
+        for (std::size_t k = 0; k < W; ++k) pk[k] = k < static_cast<std::size_t>(kmax) ? pj[k] : 0.0;
+        const double w = weight[j];
+        const std::uint16_t* g = &codes[(b * N + j) * LOCUS_BLOCK * 2];
+        for (int s = 0; s < nslot; ++s) {
+            const int l = first + s;
+            const std::size_t c1 = g[2 * s];
+            const std::size_t c2 = g[2 * s + 1];
+            if (c1 == 0) {
+                impute_missing(l, s, pj, w);
+                continue;
+            }
+            if (c1 == 1) continue;  // no allele copy: nothing to count
+
+            // r(c) = sum over the sharing classes, in class order, of the
+            // unit's posterior times the coefficient.
+            const double* cf1 = coef.data() + s * slotstride + c1 * W * W;
+            for (std::size_t m = 0; m < W; ++m) r1[m] = 0.0;
+            for (std::size_t k = 0; k < W; ++k)
+                for (std::size_t m = 0; m < W; ++m) r1[m] += pk[k] * cf1[k * W + m];
+            double* nl = numer.data() + static_cast<std::size_t>(l) * nallele * W;
+            double* dl = denom.data() + static_cast<std::size_t>(l) * W;
+            if (c2 == 1) {
+                // One copy.
+                for (std::size_t m = 0; m < W; ++m) {
+                    nl[c1 * W + m] += w * r1[m];
+                    dl[m] += w * r1[m];
+                }
+            } else {
+                // Two copies: c1's, then c2's (onto c1's when they are the same).
+                const double* cf2 = coef.data() + s * slotstride + c2 * W * W;
+                for (std::size_t m = 0; m < W; ++m) r2[m] = 0.0;
+                for (std::size_t k = 0; k < W; ++k)
+                    for (std::size_t m = 0; m < W; ++m) r2[m] += pk[k] * cf2[k * W + m];
+                for (std::size_t m = 0; m < W; ++m) nl[c1 * W + m] += w * r1[m];
+                for (std::size_t m = 0; m < W; ++m) nl[c2 * W + m] += w * r2[m];
+                for (std::size_t m = 0; m < W; ++m) dl[m] += w * (r1[m] + r2[m]);
             }
         }
     }
@@ -226,71 +285,32 @@ void EmWork::e_step()
     }
 
     // Locus-major: every expected count sums over the units in unit order.
-    const std::size_t N = static_cast<std::size_t>(nunit);
-    const std::size_t codestride = static_cast<std::size_t>(nsource) * nallele * kmax;
     const int nblock = (nloci + LOCUS_BLOCK - 1) / LOCUS_BLOCK;
-    for (int b = 0; b < nblock; ++b) {
-        block_shares(b);
-        const int first = b * LOCUS_BLOCK;
-        const int nslot = std::min(LOCUS_BLOCK, nloci - first);
-        for (int j = 0; j < nunit; ++j) {
-            const double* pj = &post[static_cast<std::size_t>(j) * nclass];
-            const double w = weight[j];
-            const std::uint16_t* g = &codes[(b * N + j) * LOCUS_BLOCK * 2];
-            for (int s = 0; s < nslot; ++s) {
-                const int l = first + s;
-                const int c1 = g[2 * s];
-                const int c2 = g[2 * s + 1];
-                if (c1 == 0) {
-                    impute_missing(l, pj, w);
-                    continue;
-                }
-                if (c1 == 1) continue;  // no allele copy: nothing to count
-                const double* cf = coef.data() + (s * codestride);
-                double* nl = &numer[static_cast<std::size_t>(l) * nsource * nallele];
-                double* dl = &denom[static_cast<std::size_t>(l) * nsource];
-                if (haploid || c2 == 1) {
-                    for (int m = 0; m < nsource; ++m) {
-                        const std::size_t mo = static_cast<std::size_t>(m) * nallele;
-                        const double r = share_of(cf + (mo + c1) * kmax, pj, kmax);
-                        nl[mo + c1] += w * r;
-                        dl[m] += w * r;
-                    }
-                } else {
-                    for (int m = 0; m < nsource; ++m) {
-                        const std::size_t mo = static_cast<std::size_t>(m) * nallele;
-                        const double r1 = share_of(cf + (mo + c1) * kmax, pj, kmax);
-                        const double r2 = share_of(cf + (mo + c2) * kmax, pj, kmax);
-                        nl[mo + c1] += w * r1;
-                        nl[mo + c2] += w * r2;
-                        dl[m] += w * (r1 + r2);
-                    }
-                }
-            }
-        }
-    }
+    for (int b = 0; b < nblock; ++b) (this->*e_kernel)(b);
 
-    // The shares of the last unit at the last locus for the last source,
-    // kept for the model's scratch vector.
+    // The shares of the last unit (postpad holds its posteriors) at the last
+    // locus for the last source, kept for the model's scratch vector.
     if (nunit > 0 && nloci > 0) {
+        const std::size_t W = static_cast<std::size_t>(width);
         const int l = nloci - 1;
-        const double* pj = &post[(N - 1) * nclass];
-        const double* cf = coef.data() + (static_cast<std::size_t>(l % LOCUS_BLOCK) * codestride);
-        for (int c = 2; c < ncode[l]; ++c)
-            share[c] = share_of(
-                cf + (static_cast<std::size_t>(nsource - 1) * nallele + c) * kmax, pj, kmax);
+        const double* cf = coef.data() + static_cast<std::size_t>(l % LOCUS_BLOCK) * nallele * W * W;
+        for (int c = 2; c < ncode[l]; ++c) {
+            double r = 0.0;
+            for (std::size_t k = 0; k < W; ++k) r += postpad[k] * cf[(c * W + k) * W + nsource - 1];
+            share[c] = r;
+        }
     }
 }
 
 void EmWork::m_step()
 {
     for (int l = 0; l < nloci; ++l)
-        for (int k = 0; k < nclass; ++k)
-            for (int c = 2; c < ncode[l]; ++c) p(l, k, c) = 0.0;
+        for (int c = 2; c < ncode[l]; ++c)
+            for (int k = 0; k < nclass; ++k) p(l, k, c) = 0.0;
 
     for (int l = 0; l < nloci; ++l)
         for (int m = 0; m < nsource; ++m) {
-            double& d = denom[static_cast<std::size_t>(l) * nsource + m];
+            double& d = denom[static_cast<std::size_t>(l) * width + m];
             for (int c = 2; c < ncode[l]; ++c) {
                 const double v = d > 0.0 ? num(l, m, c) / d : 0.0;
                 q(l, m, c) = v;
@@ -307,6 +327,54 @@ void EmWork::m_step()
     }
 }
 
+template <int KC>
+void EmWork::product_block(int b)
+{
+    // The genotype terms of a unit in the block are formed first, as
+    // doubles: p(c1) p(c2), times 2 for a heterozygote; with one copy the
+    // second index has frequency 1, so the term is p(c1); a missing genotype
+    // or one without allele copies gives 1; the admix2 classes have no term
+    // (1) for two copies. Then each class's running product takes the terms
+    // in locus order (a term of 1 leaves it exactly as it is).
+    const std::size_t K = KC > 0 ? KC : static_cast<std::size_t>(nclass);
+    const std::size_t N = static_cast<std::size_t>(nunit);
+    const std::size_t sharing = static_cast<std::size_t>(kmax);
+    const int first = b * LOCUS_BLOCK;
+    const int nslot = std::min(LOCUS_BLOCK, nloci - first);
+
+    double local[LOCUS_BLOCK * (KC > 0 ? KC : 1)];
+    double* gt = KC > 0 ? local : gterm.data();
+    for (std::size_t j = 0; j < N; ++j) {
+        const std::uint16_t* g = &codes[(b * N + j) * LOCUS_BLOCK * 2];
+        for (int s = 0; s < nslot; ++s) {
+            const std::size_t c1 = g[2 * s];
+            const std::size_t c2 = g[2 * s + 1];
+            const double* pl = &classfreq[static_cast<std::size_t>(first + s) * nallele * K];
+            const double* p1 = pl + c1 * K;
+            const double* p2 = pl + c2 * K;
+            const bool two = c2 > 1;
+            const double h = static_cast<double>(1 + (two && c1 != c2));
+            double* gs = gt + s * K;
+            for (std::size_t k = 0; k < K; ++k) {
+                const double v = p1[k] * p2[k] * h;
+                gs[k] = two && k >= sharing ? 1.0 : v;
+            }
+        }
+        long double* pr = &prod[j * K];
+        long* pe = &prodexp[j * K];
+        for (std::size_t k = 0; k < K; ++k) {
+            long double x = pr[k];
+            for (int s = 0; s < nslot; ++s) x *= gt[s * K + k];
+            if (x < RESCALE_BELOW && x > 0.0L) {
+                int e = 0;
+                x = std::frexp(x, &e);
+                pe[k] += e;
+            }
+            pr[k] = x;
+        }
+    }
+}
+
 long double EmWork::likelihood()
 {
     std::fill(prod.begin(), prod.end(), 1.0L);
@@ -314,40 +382,8 @@ long double EmWork::likelihood()
 
     // The product over loci of every unit and class, in locus order, once
     // for both the likelihood and the posteriors.
-    const std::size_t N = static_cast<std::size_t>(nunit);
     const int nblock = (nloci + LOCUS_BLOCK - 1) / LOCUS_BLOCK;
-    for (int b = 0; b < nblock; ++b) {
-        const int first = b * LOCUS_BLOCK;
-        const int nslot = std::min(LOCUS_BLOCK, nloci - first);
-        for (int j = 0; j < nunit; ++j) {
-            long double* pr = &prod[static_cast<std::size_t>(j) * nclass];
-            const std::uint16_t* g = &codes[(b * N + j) * LOCUS_BLOCK * 2];
-            for (int s = 0; s < nslot; ++s) {
-                const int c1 = g[2 * s];
-                const int c2 = g[2 * s + 1];
-                // A missing genotype, or one without an allele copy, has the
-                // term 1 in every class.
-                if (c1 <= 1) continue;
-                const double* pl = &classfreq[static_cast<std::size_t>(first + s) * nclass * nallele];
-                if (haploid || c2 == 1) {
-                    for (int k = 0; k < nclass; ++k) pr[k] *= pl[k * nallele + c1];
-                } else {
-                    // Two copies; the admix2 classes have no term.
-                    const double h = c1 != c2 ? 2.0 : 1.0;
-                    for (int k = 0; k < kmax; ++k) {
-                        const double* pk = pl + k * nallele;
-                        pr[k] *= static_cast<long double>(pk[c1]) * pk[c2] * h;
-                    }
-                }
-            }
-            for (int k = 0; k < nclass; ++k)
-                if (pr[k] < RESCALE_BELOW && pr[k] > 0.0L) {
-                    int e = 0;
-                    pr[k] = std::frexp(pr[k], &e);
-                    prodexp[static_cast<std::size_t>(j) * nclass + k] += e;
-                }
-        }
-    }
+    for (int b = 0; b < nblock; ++b) (this->*product_kernel)(b);
 
     long double LL = 0.0L;
     for (int j = 0; j < nunit; ++j) {
@@ -375,8 +411,7 @@ long double EmWork::likelihood()
         // S x 2^emax is the unit likelihood L_j.
         long double S = 0.0L;
         for (int k = 0; k < nclass; ++k)
-            S += std::isfinite(term[k]) && term[k] != 0.0L ? scale(term[k], termexp[k] - emax)
-                                                           : term[k];
+            S += std::isfinite(term[k]) && term[k] != 0.0L ? scale(term[k], termexp[k] - emax) : term[k];
         const long double L = scale(S, emax);
 
         if (L >= DBL_MIN) {
@@ -385,8 +420,7 @@ long double EmWork::likelihood()
             unitlik[j] = Lj;
             LL += weight[j] * static_cast<long double>(std::log(Lj));
             for (int k = 0; k < nclass; ++k)
-                pj[k] = static_cast<double>(prior[k] * scale(pr[k], pe[k]) /
-                                            static_cast<long double>(Lj));
+                pj[k] = static_cast<double>(prior[k] * scale(pr[k], pe[k]) / static_cast<long double>(Lj));
         } else {
             // L_j would underflow: its logarithm from mantissa and exponent,
             // the posteriors as ratios of the scaled terms. A unit that no
@@ -394,9 +428,8 @@ long double EmWork::likelihood()
             unitlik[j] = static_cast<double>(L);
             LL += weight[j] * (std::log(S) + emax * LN2);
             for (int k = 0; k < nclass; ++k) {
-                const long double t = std::isfinite(term[k]) && term[k] != 0.0L
-                                          ? scale(term[k], termexp[k] - emax)
-                                          : term[k];
+                const long double t =
+                    std::isfinite(term[k]) && term[k] != 0.0L ? scale(term[k], termexp[k] - emax) : term[k];
                 pj[k] = static_cast<double>(t / S);
             }
         }
@@ -413,10 +446,8 @@ void EmWork::keep(Output& out) const
         for (int j = 0; j < nunit; ++j) row[j + 1] = post[static_cast<std::size_t>(j) * nclass + k];
     }
     for (int l = 0; l < nloci; ++l)
-        for (int k = 0; k < nclass; ++k) {
-            const double* pk = &classfreq[(static_cast<std::size_t>(l) * nclass + k) * nallele];
-            for (int c = 0; c < ncode[l]; ++c) out.freq[l + 1][k + 1][c + 1] = pk[c];
-        }
+        for (int k = 0; k < nclass; ++k)
+            for (int c = 0; c < ncode[l]; ++c) out.freq[l + 1][k + 1][c + 1] = classfreq[at_p(l, k, c)];
 }
 
 void EmWork::store(LCAParam& lp) const
@@ -424,23 +455,19 @@ void EmWork::store(LCAParam& lp) const
     for (int k = 0; k < nclass; ++k) {
         lp.prior[k + 1] = prior[k];
         lp.cweight[k + 1] = cweight[k];
-        for (int j = 0; j < nunit; ++j)
-            lp.post.data[k][j + 1] = post[static_cast<std::size_t>(j) * nclass + k];
+        for (int j = 0; j < nunit; ++j) lp.post.data[k][j + 1] = post[static_cast<std::size_t>(j) * nclass + k];
     }
     for (int j = 0; j < nunit; ++j) lp.unitlik[j + 1] = unitlik[j];
     for (int c = 0; c < nallele; ++c) lp.share[c + 1] = share[c];
     for (int l = 0; l < nloci; ++l) {
         for (int m = 0; m < nsource; ++m) {
-            lp.denom.data[l][m + 1] = denom[static_cast<std::size_t>(l) * nsource + m];
+            lp.denom.data[l][m + 1] = denom[static_cast<std::size_t>(l) * width + m];
             for (int c = 0; c < nallele; ++c) {
-                const std::size_t at = (static_cast<std::size_t>(l) * nsource + m) * nallele + c;
-                lp.sourcefreq.data[l].data[m][c + 1] = sourcefreq[at];
-                lp.numer.data[l].data[m][c + 1] = numer[at];
+                lp.sourcefreq.data[l].data[m][c + 1] = sourcefreq[at_q(l, m, c)];
+                lp.numer.data[l].data[m][c + 1] = numer[at_num(l, m, c)];
             }
         }
         for (int k = 0; k < nclass; ++k)
-            for (int c = 0; c < nallele; ++c)
-                lp.classfreq.data[l].data[k][c + 1] =
-                    classfreq[(static_cast<std::size_t>(l) * nclass + k) * nallele + c];
+            for (int c = 0; c < nallele; ++c) lp.classfreq.data[l].data[k][c + 1] = classfreq[at_p(l, k, c)];
     }
 }

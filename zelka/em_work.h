@@ -13,6 +13,7 @@
 // a block, unit by unit, the pairs of that unit's loci lie next to each
 // other, so both passes over the genotypes read them in one stream.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,7 +24,7 @@ class Output;
 
 class EmWork {
 public:
-    static const int LOCUS_BLOCK = 4;
+    static constexpr int LOCUS_BLOCK = 8;
 
     EmWork(const Param& par, const LCAParam& lp, const Data& data);
 
@@ -53,35 +54,67 @@ public:
     std::vector<double> post;   // nunit x K, unit-major
 
 private:
+    // Kernels compiled for widths 1 .. MAX_FIXED_WIDTH; 0 is the kernel for
+    // any width, read at run time.
+    static constexpr int MAX_FIXED_WIDTH = 8;
+    using BlockStep = void (EmWork::*)(int block);
+    template <int W> void e_block(int block);
+    template <int KC> void product_block(int block);
+
     void e_step();
     void m_step();
     long double likelihood();
     void fix_posteriors(int j);
     void block_shares(int block);
-    void impute_missing(int l, const double* pj, double w);
+    void impute_missing(int l, int slot, const double* pj, double w);
 
-    double& q(int l, int m, int c) { return sourcefreq[(l * nsource + m) * nallele + c]; }
-    double& p(int l, int k, int c) { return classfreq[(l * nclass + k) * nallele + c]; }
-    double& num(int l, int m, int c) { return numer[(l * nsource + m) * nallele + c]; }
+    std::size_t at_q(int l, int m, int c) const
+    {
+        return (static_cast<std::size_t>(l) * nsource + m) * nallele + c;
+    }
+    std::size_t at_p(int l, int k, int c) const
+    {
+        return (static_cast<std::size_t>(l) * nallele + c) * nclass + k;
+    }
+    std::size_t at_num(int l, int m, int c) const
+    {
+        return (static_cast<std::size_t>(l) * nallele + c) * width + m;
+    }
+    double& q(int l, int m, int c) { return sourcefreq[at_q(l, m, c)]; }
+    double& p(int l, int k, int c) { return classfreq[at_p(l, k, c)]; }
+    double& num(int l, int m, int c) { return numer[at_num(l, m, c)]; }
+
+    // The E step's width: sources and sharing classes (the pure and admix1
+    // ones) are both padded to max(P, kmax), with zero coefficients and
+    // zero posteriors, which add exact zeros.
+    int width;
+    BlockStep e_kernel;
+    BlockStep product_kernel;
 
     std::vector<double> mix;         // K x P
     std::vector<double> weight;      // nunit
     std::vector<int> unitclass;      // nunit: fixed class, 0 free
     std::vector<int> ncode;          // nloci: codes in use
-    std::vector<std::uint16_t> codes;  // blocks x nunit x LOCUS_BLOCK x 2
-    std::vector<double> sourcefreq;  // L x P x ALLELE (q)
-    std::vector<double> classfreq;   // L x K x ALLELE (p)
-    std::vector<double> numer;       // L x P x ALLELE
-    std::vector<double> denom;       // L x P
+    // Genotype code indices, blocks x nunit x LOCUS_BLOCK x 2. A genotype
+    // with one allele copy (HAPLOID, or no second allele) has the second
+    // index 1, whose frequency is 1 in every class.
+    std::vector<std::uint16_t> codes;
+    std::vector<double> sourcefreq;  // q: L x P x ALLELE
+    std::vector<double> classfreq;   // p: L x ALLELE x K (class inner)
+    std::vector<double> numer;       // L x ALLELE x width (source inner)
+    std::vector<double> denom;       // L x width
     std::vector<double> cweight;     // K
     std::vector<double> unitlik;     // nunit
     std::vector<double> share;       // ALLELE: r of the last unit, locus and source
-    std::vector<double> copies;      // nloci: allele copies read at each locus
     std::vector<double> startcount;  // L x ALLELE: sample frequency of each code
 
-    // Share coefficients q[l][m][a] M[k][m] / s(l, k, a) of one block of
-    // loci: [slot][m][c][k], k < kmax.
+    // Share coefficients q[l][m][c] M[k][m] / s(l, k, c) of one block of
+    // loci: [slot][c][k][m], width x width per code.
     std::vector<double> coef;
+    // One unit's posteriors of the sharing classes, padded with zeros.
+    std::vector<double> postpad;     // width
+    std::vector<double> rbuf;        // 2 x width: the kernel for any width
+    std::vector<double> gterm;       // LOCUS_BLOCK x K: idem
     // The running products over loci of every unit and class, each held as
     // a long double mantissa times 2^exponent so that it cannot underflow.
     std::vector<long double> prod;   // nunit x K

@@ -69,6 +69,7 @@ TEST(EndToEnd, WholeReports)
         {"hwd", 3, "HWD"},
         {"admix_pairs", 3, "A1CLASS and A2CLASS with male X genotypes"},
         {"admix_auto", 2, "A1AUTO with A1LEVEL, STRUCTURE"},
+        {"wide", 2, "nine classes and six sources (the estimation's kernels for any width)"},
         {"distance", 0, "DISTANCE"},
         {"distance_classes", 0, "DISTANCE ignoring class and verbosity keywords"},
     };
