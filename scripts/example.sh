@@ -8,7 +8,11 @@ cd "$(dirname "$0")/.."
 scripts/ensure-tools.sh
 
 jobs=$(nproc 2>/dev/null || echo 4)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZT_TESTS=OFF >/dev/null
+# The test suite is configured too when GoogleTest is there (only the two
+# programs are built here), so build/ stays usable for scripts/test.sh.
+tests=ON
+[[ -f /usr/include/gtest/gtest.h ]] || tests=OFF
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZT_TESTS=$tests >/dev/null
 cmake --build build -j "$jobs" --target zelka tobrin >/dev/null
 
 root=$(pwd)

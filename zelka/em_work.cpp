@@ -6,7 +6,6 @@
 
 #include "crandom.h"
 #include "data.h"
-#include "error.h"
 #include "lcaparam.h"
 #include "output.h"
 #include "param.h"
@@ -44,8 +43,8 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const Data& data)
       post(static_cast<std::size_t>(nunit) * nclass, 0.0),
       width(std::max(nsource, kmax))
 {
-    // Code indices are held in 16 bits.
-    if (nallele > 65536) error("ALLELE count above 65536 is not supported.");
+    // Code indices are held in 16 bits: the set-up refuses an ALLELE
+    // count above LCAParam::MAXALLELE.
 
     static const BlockStep e_table[] = {
         &EmWork::e_block<0>, &EmWork::e_block<1>, &EmWork::e_block<2>, &EmWork::e_block<3>, &EmWork::e_block<4>,

@@ -16,6 +16,8 @@
 class LCAParam {
 public:
     static const int MAXPAIR = 19;
+    // The E-M holds allele codes in 16 bits.
+    static const int MAXALLELE = 65536;
 
     LCAParam();
     ~LCAParam();

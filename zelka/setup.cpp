@@ -85,6 +85,7 @@ void Param::get_class(LCAParam& lp)
     if (lp.nauto < 0) error("A1AUTO must not be negative");
     if (lp.a1auto_given && a1level < 1) error("A1LEVEL must be at least 1 with A1AUTO");
     if (allele < 2) error("ALLELE must be at least 2");
+    if (allele > LCAParam::MAXALLELE) error("ALLELE must be at most " + std::to_string(LCAParam::MAXALLELE));
     if (pheno < 0) error("PHENO must not be negative");
 
     long long classes = lp.npure;
