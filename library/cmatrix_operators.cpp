@@ -33,7 +33,8 @@ CMatrix CMatrix::negate() const
 
 void CMatrix::negate()
 {
-    multiply(-1.0);
+    for (auto& row : data)
+        for (int j = 1; j <= row.getCol(); ++j) row[j] = -row[j];
 }
 
 CMatrix CMatrix::operator+(const CMatrix& b) const

@@ -9,6 +9,9 @@ class CMatrix;
 
 namespace mymath {
 
+// 2 pi, as the densities and the normal variates use it.
+inline constexpr double two_pi = 6.283185307179586;
+
 // Scalar helpers and combinations.
 double sqr(double x);
 // n! as an int; 1 for n <= 0; INT_MAX (saturated) for n > 12, where n! no

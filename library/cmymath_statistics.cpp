@@ -13,8 +13,6 @@ namespace mymath {
 
 namespace {
 
-const double TWO_PI = 6.283185307179586;
-
 // (d' M^-1) d: the row vector d' times the inverse, then times d.
 double quadratic_form(const CColVector& d, const CMatrix& m)
 {
@@ -68,7 +66,7 @@ double linear_hypothesis(CColVector& b, CMatrix& V, CMatrix& A, CColVector& c)
 double normden(CColVector& x, CColVector& mu, CMatrix& S)
 {
     const int k = mu.getCol();
-    const double f1 = std::pow(TWO_PI, -k / 2.0);
+    const double f1 = std::pow(two_pi, -k / 2.0);
     const double f2 = std::pow(S.det(), -0.5);
     const double q = quadratic_form(x - mu, S);
     return f2 * f1 * std::exp(-0.5 * q);

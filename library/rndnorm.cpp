@@ -11,5 +11,5 @@ double mymath::rndnorm()
     double u1 = rnd();
     while (u1 == 0.0) u1 = rnd();
     const double u2 = rnd();
-    return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(two_pi * u2);
 }

@@ -1,11 +1,11 @@
 #include "records.h"
 
-#include <climits>
 #include <cstddef>
 #include <iterator>
 #include <optional>
 
 #include "error.h"
+#include "parse_integer.h"
 
 namespace {
 
@@ -38,20 +38,9 @@ private:
 // digit, nothing else, within the range of an int; nothing otherwise.
 std::optional<int> parse_label(const std::string& token)
 {
-    std::size_t i = 0;
-    const bool negative = !token.empty() && token[0] == '-';
-    if (!token.empty() && (token[0] == '-' || token[0] == '+')) i = 1;
-    if (i == token.size()) return std::nullopt;
-    // Accumulates the magnitude; the bound leaves room for INT_MIN.
-    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
-    long long magnitude = 0;
-    for (; i < token.size(); ++i) {
-        const char c = token[i];
-        if (c < '0' || c > '9') return std::nullopt;
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > limit) return std::nullopt;
-    }
-    return static_cast<int>(negative ? -magnitude : magnitude);
+    int value = 0;
+    if (!parse_whole_integer(token, value)) return std::nullopt;
+    return value;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "error.h"
 #include "misc.h"
+#include "parse_integer.h"
 #include "param.h"
 #include "token_reader.h"
 
@@ -36,8 +37,7 @@ public:
     {
         const std::string_view token = word(individual);
         int value = 0;
-        const char* last = token.data() + token.size();
-        if (parse_leading_integer(token.data(), last, value) != last)
+        if (!parse_whole_integer(token, value))
             error("Data file " + file_ + ": individual " + std::to_string(individual) + ": '" + std::string(token) +
                   "' is not a whole integer (" +
                   (locus == 0 ? std::string("fixed class") : "allele at locus " + std::to_string(locus)) + ")");
@@ -112,13 +112,19 @@ void Data::hw_recode(Param& par)
             // The text of the smaller value followed by that of the larger.
             const std::string joined = int2str(std::min(a, b)) + int2str(std::max(a, b));
             int value = 0;
-            const char* last = joined.data() + joined.size();
-            if (parse_leading_integer(joined.data(), last, value) != last)
+            if (!parse_whole_integer(joined, value))
                 error("HWD cannot join alleles " + int2str(a) + " and " + int2str(b) + " of individual " +
                       int2str(i + 1) + " at locus " + int2str(l + 1) + " into one integer");
             a = value;
             b = par.xchr;
         }
+}
+
+int Data::allele_copies(int l) const
+{
+    int n = 0;
+    for (int i = 0; i < nind; ++i) n += code2.data[static_cast<std::size_t>(i)][static_cast<std::size_t>(l - 1)] == 2 ? 1 : 2;
+    return n;
 }
 
 namespace {

@@ -24,6 +24,10 @@ public:
     // the genotype units with their weights.
     void process(Param& par);
 
+    // The allele copies read at locus l (counted from 1): two per
+    // individual, one where the second allele is absent (code 2).
+    int allele_copies(int l) const;
+
     IntMatrix allele1;
     IntMatrix allele2;
     std::vector<int> unit;       // genotype unit of each individual (1-based values)

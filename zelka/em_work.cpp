@@ -94,8 +94,7 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const Data& data)
     // second allele is absent).
     startcount.assign(L * A, 0.0);
     for (int l = 0; l < nloci; ++l) {
-        int copies = 0;
-        for (int i = 0; i < nind; ++i) copies += data.code2.data[i][l] == 2 ? 1 : 2;
+        const int copies = data.allele_copies(l + 1);
         for (int c = 2; c < ncode[l]; ++c)
             startcount[l * A + c] = data.codecount.data[l][c] / static_cast<double>(copies);
     }
@@ -407,10 +406,13 @@ long double EmWork::likelihood()
                 termexp[k] = 0;
             }
         }
-        // S x 2^emax is the unit likelihood L_j.
+        // Each term brought to the scale 2^emax (0 and NaN stay what they
+        // are); their sum S x 2^emax is the unit likelihood L_j.
         long double S = 0.0L;
-        for (int k = 0; k < nclass; ++k)
-            S += std::isfinite(term[k]) && term[k] != 0.0L ? scale(term[k], termexp[k] - emax) : term[k];
+        for (int k = 0; k < nclass; ++k) {
+            if (std::isfinite(term[k]) && term[k] != 0.0L) term[k] = scale(term[k], termexp[k] - emax);
+            S += term[k];
+        }
         const long double L = scale(S, emax);
 
         if (L >= DBL_MIN) {
@@ -426,11 +428,7 @@ long double EmWork::likelihood()
             // class can produce (S = 0) gets ln 0 = -inf and 0 / 0.
             unitlik[j] = static_cast<double>(L);
             LL += weight[j] * (std::log(S) + emax * LN2);
-            for (int k = 0; k < nclass; ++k) {
-                const long double t =
-                    std::isfinite(term[k]) && term[k] != 0.0L ? scale(term[k], termexp[k] - emax) : term[k];
-                pj[k] = static_cast<double>(t / S);
-            }
+            for (int k = 0; k < nclass; ++k) pj[k] = static_cast<double>(term[k] / S);
         }
         fix_posteriors(j);
     }

@@ -119,7 +119,8 @@ private:
     // a long double mantissa times 2^exponent so that it cannot underflow.
     std::vector<long double> prod;   // nunit x K
     std::vector<long> prodexp;       // nunit x K
-    // The class terms of one unit, as mantissa and exponent.
+    // The class terms of one unit, as mantissa and exponent, then brought
+    // to the scale of the largest.
     std::vector<long double> term;   // K
     std::vector<long> termexp;       // K
 };

@@ -16,12 +16,6 @@
 #include "cvector.h"
 #include "error.h"
 
-namespace {
-
-const double TWO_PI = 6.283185307179586;
-
-}  // namespace
-
 bool CVector::operator==(const CVector& v) const
 {
     if (ncol != v.getCol()) return false;
@@ -121,7 +115,7 @@ void permute(std::vector<int>& v)
 
 double normden(double x, double mu, double var)
 {
-    const double root = std::sqrt(TWO_PI * var);
+    const double root = std::sqrt(two_pi * var);
     return std::exp(-(x - mu) * (x - mu) / (2.0 * var)) * (1.0 / root);
 }
 
@@ -130,7 +124,7 @@ double rndnorm()
     // CRandom::rand() never returns 0, so the logarithm is always finite.
     const double u1 = CRandom::rand();
     const double u2 = CRandom::rand();
-    return std::sqrt(-2.0 * std::log(u1)) * std::cos(TWO_PI * u2);
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(two_pi * u2);
 }
 
 }  // namespace mymath

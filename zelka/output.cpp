@@ -30,8 +30,6 @@ Output::Output(Param& par, LCAParam& lp)
         for (int k = 1; k <= K; ++k)
             for (int a = 1; a <= par.allele; ++a) freq[l][k][a] = 0.0;
     prior.setCol(K);
-    bestLL = 0.0;
-    iterations = 0;
     nloci = par.nloci;
     nclass = K;
     nallele = par.allele;
@@ -55,15 +53,6 @@ std::ostream& echo(const Param& par, const std::string& label)
 }
 
 int admix1_count(const LCAParam& lp) { return static_cast<int>(lp.nadmix1); }
-
-// The allele copies read at locus l (0-based): two per individual, one where
-// the second allele is absent.
-int copies_at(const Data& data, int l)
-{
-    int n = 0;
-    for (int i = 0; i < data.nind; ++i) n += data.code2.data[i][l] == 2 ? 1 : 2;
-    return n;
-}
 
 }  // namespace
 
@@ -132,7 +121,7 @@ void Output::data(Param& par, Data& data)
     report_line("X", par.tag) << " Allele frequency information";
     for (int l = 1; l <= data.nloci; ++l) {
         report_line("A", par.tag) << " " << l << "\t";
-        const double copies = copies_at(data, l - 1);
+        const double copies = data.allele_copies(l);
         for (int j = 1; j <= data.ncode[l - 1]; ++j) {
             if (j == 2) continue;
             const int count = data.codecount.data[l - 1][j - 1];

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <vector>
 
 #include "data.h"
 #include "lcaparam.h"
@@ -82,6 +83,17 @@ void Output::distance(Param& par, LCAParam& lp, Data& data)
     const int K = lp.nclass;
     if (K <= 1) return;
     const int L = lp.nloci;
+    // The mean identity of genes of two classes over the loci, summed in
+    // locus and code order.
+    auto identity = [&](int i, int j) {
+        long double sum = 0.0L;
+        for (int l = 1; l <= L; ++l)
+            for (int a = 3; a <= data.ncode[l - 1]; ++a) sum += freq[l][i][a] * freq[l][j][a];
+        return sum / L;
+    };
+    std::vector<long double> within(static_cast<std::size_t>(K) + 1);
+    for (int k = 1; k <= K; ++k) within[static_cast<std::size_t>(k)] = identity(k, k);
+
     std::cout << "\n";
     report_line("D", par.tag) << " Inter-class Nei genetic distance matrix";
     report_line("D", par.tag) << "\t";
@@ -89,23 +101,9 @@ void Output::distance(Param& par, LCAParam& lp, Data& data)
     for (int i = 1; i <= K; ++i) {
         report_line("D", par.tag) << "\t" << i;
         for (int j = 1; j <= K; ++j) {
-            // Mean identities of genes: between the classes, then within each.
-            long double jij = 0.0L;
-            for (int l = 1; l <= L; ++l)
-                for (int a = 3; a <= data.ncode[l - 1]; ++a)
-                    jij += freq[l][i][a] * freq[l][j][a];
-            long double jii = 0.0L;
-            long double jjj = 0.0L;
-            for (int l = 1; l <= L; ++l)
-                for (int a = 3; a <= data.ncode[l - 1]; ++a) {
-                    jii += freq[l][i][a] * freq[l][i][a];
-                    jjj += freq[l][j][a] * freq[l][j][a];
-                }
-            jij /= L;
-            jii /= L;
-            jjj /= L;
-            const long double identity = jij / std::sqrt(jii * jjj);
-            const long double d = -std::log(identity);
+            const long double I =
+                identity(i, j) / std::sqrt(within[static_cast<std::size_t>(i)] * within[static_cast<std::size_t>(j)]);
+            const long double d = -std::log(I);
             // A distance that rounding leaves at or below 0 is 0; one that is
             // not a number is written as it comes.
             std::cout << "\t" << static_cast<double>(d <= 0.0L ? 0.0L : d);

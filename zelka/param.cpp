@@ -13,7 +13,7 @@
 #include "crandom.h"
 #include "error.h"
 #include "lcaparam.h"
-#include "misc.h"
+#include "parse_integer.h"
 
 namespace {
 
