@@ -1,0 +1,28 @@
+#pragma once
+// Fatal stops under test: runs a piece of code in a forked child, with its
+// standard output and standard error captured, and reports how the child
+// ended. Routines that end the process (the fatal-error routine, the
+// distribution library's stop) are tested this way, in the test's own
+// process image, with both streams and the exit status checked exactly.
+
+#include <functional>
+#include <string>
+
+struct StopResult {
+    std::string out;
+    std::string err;
+    // The exit status; 128 + the signal number when killed by a signal;
+    // `returned` when the code came back instead of ending the process.
+    int status = -1;
+    static constexpr int returned = 125;
+};
+
+// Runs `body` in a child process. Whatever the parent's streams hold is
+// flushed first, so nothing is written twice.
+StopResult run_to_stop(const std::function<void()>& body);
+
+// The line the fatal-error routine writes for a message.
+inline std::string error_line(const std::string& message)
+{
+    return "Error detected! : " + message + "\n";
+}
