@@ -14,7 +14,7 @@ double fifdsign(double mag, double sign); // |mag| with the sign of sign (-0 cou
 long fifidint(double a);                  // 0 if a < 1, else truncated toward zero
 long fifmod(long a, long b);              // remainder, truncated division
 [[noreturn]] void ftnstop(const char* msg);  // one line on standard error, exit 1
-double devlpl(double* a, int* n, double* x);  // a[0] + a[1] x + ... + a[n-1] x^(n-1)
+double devlpl(const double* a, int* n, double* x);  // a[0] + a[1] x + ... + a[n-1] x^(n-1)
 
 // ---- Gamma family ----------------------------------------------------------
 double gsumln(double* a, double* b);  // ln Gamma(a + b), 1 <= a, b <= 2

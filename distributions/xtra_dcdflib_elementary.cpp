@@ -230,7 +230,7 @@ double dln1mx(double* x)
     return dln1px(&minus_x);
 }
 
-double devlpl(double* a, int* n, double* x)
+double devlpl(const double* a, int* n, double* x)
 {
     double term = a[*n - 1];
     for (int i = *n - 2; i >= 0; --i)
