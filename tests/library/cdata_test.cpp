@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "cdata.h"
-#include "run_program.h"
+#include "fatal_stop.h"
 
 TEST(CData, Defaults)
 {
@@ -88,21 +90,19 @@ TEST(CData, DisplayWithoutVariables)
 
 TEST(CData, BadExtractionRangesStop)
 {
-    struct Case { std::vector<std::string> range; std::string out; };
+    struct Case { int r1, c1, r2, c2; std::string out; };
     const Case cases[] = {
-        {{"2", "1", "1", "3"}, "Error detected! : Matrix not properly specified\n"},
-        {{"1", "1", "4", "2"},
-         "Error detected! : Matrix block outside the table: rows 1..4 of 3, variables 1..2 of 2\n"},
-        {{"0", "1", "1", "2"},
-         "Error detected! : Matrix block outside the table: rows 0..1 of 3, variables 1..2 of 2\n"},
-        {{"1", "2", "1", "3"},
-         "Error detected! : Matrix block outside the table: rows 1..1 of 3, variables 2..3 of 2\n"},
+        {2, 1, 1, 3, "Error detected! : Matrix not properly specified\n"},
+        {1, 1, 4, 2, "Error detected! : Matrix block outside the table: rows 1..4 of 3, variables 1..2 of 2\n"},
+        {0, 1, 1, 2, "Error detected! : Matrix block outside the table: rows 0..1 of 3, variables 1..2 of 2\n"},
+        {1, 2, 1, 3, "Error detected! : Matrix block outside the table: rows 1..1 of 3, variables 2..3 of 2\n"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> argv{LIBRARY_PROBE, "extractMatrix"};
-        argv.insert(argv.end(), c.range.begin(), c.range.end());
-        const RunResult r = run_program(argv, "");
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.status, 1);
+        const auto extract = [&] {
+            CData table(3, 2);
+            table.extractMatrix(c.r1, c.c1, c.r2, c.c2);
+            std::cout << "returned";
+        };
+        EXPECT_TRUE(stops_with(extract, c.out)) << c.r1 << " " << c.c1 << " " << c.r2 << " " << c.c2;
     }
 }

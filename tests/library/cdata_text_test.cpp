@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "cdata.h"
+#include "fatal_stop.h"
+#include "matrix_values.h"
 #include "run_program.h"
 
 namespace {
-using Rows = std::vector<std::vector<double>>;
 
 class TextTable : public testing::Test {
 protected:
@@ -18,12 +21,7 @@ protected:
     static Rows rows(CData& t)
     {
         Rows out;
-        for (int i = 1; i <= t.getInd(); ++i) {
-            const CRowVector r = t.extractInd(i);
-            std::vector<double> v;
-            for (int j = 1; j <= r.getCol(); ++j) v.push_back(r[j]);
-            out.push_back(v);
-        }
+        for (int i = 1; i <= t.getInd(); ++i) out.push_back(values(t.extractInd(i)));
         return out;
     }
     std::string dir;
@@ -111,12 +109,13 @@ TEST_F(TextTable, UnequalLinesStop)
     };
     for (const auto& c : cases) {
         const std::string path = file(c.text);
-        std::vector<std::string> argv{LIBRARY_PROBE, "import", path};
-        if (c.header) argv.push_back("header");
-        const RunResult r = run_program(argv, "");
-        EXPECT_EQ(r.out, c.errors + "Error detected! : " + path + " contains unequal lines.\n") << c.text;
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 1);
+        const auto import = [&] {
+            CData table;
+            table.header = c.header;
+            table.import(path);
+            std::cout << table.getInd() << "x" << table.getVar();
+        };
+        EXPECT_TRUE(stops_with(import, c.errors + error_line(path + " contains unequal lines."))) << c.text;
     }
 }
 
@@ -128,9 +127,13 @@ TEST_F(TextTable, MatrixImport)
     ASSERT_EQ(m.getCol(), 2);
     EXPECT_EQ(m.data[2][2], 6.0);
 
-    const RunResult r = run_program({LIBRARY_PROBE, "matrix_import", file("\n")}, "");
-    EXPECT_EQ(r.out, "Error detected! : Matrix not properly specified\n");
-    EXPECT_EQ(r.status, 1);
+    const std::string blank = file("\n");
+    const auto import = [&] {
+        CMatrix empty;
+        empty.import(blank);
+        std::cout << empty.getRow() << "x" << empty.getCol();
+    };
+    EXPECT_TRUE(stops_with(import, "Error detected! : Matrix not properly specified\n"));
 }
 
 TEST_F(TextTable, WriteKeepsIncludedIndividualsAndVariables)

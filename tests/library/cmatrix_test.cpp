@@ -4,21 +4,9 @@
 #include <sstream>
 
 #include "cmatrix.h"
+#include "matrix_values.h"
 
 namespace {
-using Rows = std::vector<std::vector<double>>;
-
-Rows rows(const CMatrix& m)
-{
-    Rows out;
-    for (int i = 1; i <= m.getRow(); ++i) {
-        std::vector<double> r;
-        for (int j = 1; j <= m.data[i - 1].getCol(); ++j) r.push_back(m.data[i - 1][j]);
-        out.push_back(r);
-    }
-    return out;
-}
-
 CMatrix filled(int r, int c, double v)
 {
     CMatrix m(r, c);

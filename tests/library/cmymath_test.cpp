@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 #include "cmymath.h"
-#include "run_program.h"
+#include "fatal_stop.h"
 
 TEST(Combin, ExactValues)
 {
@@ -76,17 +77,13 @@ TEST(OffsetArrays, TensorCellsAreContiguousInRowOrder)
 
 TEST(OffsetArrays, EmptyRangesAreRefused)
 {
-    struct Case { std::vector<std::string> args; std::string out; };
+    struct Case { const char* name; std::function<void()> body; std::string out; };
     const Case cases[] = {
-        {{"nr_vector", "3", "2"}, "Error detected! : empty index range in vector()\n"},
-        {{"nr_3tensor", "0"}, "Error detected! : empty index range in f3tensor()\n"},
-        {{"nr_i3tensor", "0"}, "Error detected! : empty index range in i3tensor()\n"},
+        {"nr_vector", [] { mymath::nr_vector(3, 2); }, "Error detected! : empty index range in vector()\n"},
+        {"nr_3tensor", [] { mymath::nr_3tensor(1, 0, 1, 1, 1, 1); },
+         "Error detected! : empty index range in f3tensor()\n"},
+        {"nr_i3tensor", [] { mymath::nr_i3tensor(1, 1, 1, 1, 1, 0); },
+         "Error detected! : empty index range in i3tensor()\n"},
     };
-    for (const auto& c : cases) {
-        std::vector<std::string> argv{LIBRARY_PROBE};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        const RunResult r = run_program(argv, "");
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.status, 1);
-    }
+    for (const auto& c : cases) EXPECT_TRUE(stops_with(c.body, c.out)) << c.name;
 }

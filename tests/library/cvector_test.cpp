@@ -4,15 +4,7 @@
 #include <type_traits>
 
 #include "cvector.h"
-
-namespace {
-std::vector<double> values(const CVector& v)
-{
-    std::vector<double> out;
-    for (int i = 1; i <= v.getCol(); ++i) out.push_back(v[i]);
-    return out;
-}
-}  // namespace
+#include "matrix_values.h"
 
 TEST(CVector, DefaultAndSizedConstruction)
 {

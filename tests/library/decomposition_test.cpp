@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <string>
 
 #include "cmatrix.h"
+#include "fatal_stop.h"
 #include "intmatrix.h"
 #include "matrix_values.h"
-#include "probe_run.h"
 
 namespace {
 
@@ -108,20 +109,30 @@ TEST(Decomposition, Reductions)
 
 TEST(Decomposition, RefusedMatricesAreFatal)
 {
+    enum Step { det, inverse, trace };
     const struct {
-        const char* probe;
-        const char* matrix;
+        Step step;
+        Rows matrix;
         const char* message;
     } cases[] = {
-        {"det", "1,2;0,0", "singular matrix in ludcmp"},
-        {"inverse", "1,2;0,0", "singular matrix in ludcmp"},
-        {"inverse", "0,0;1,2", "singular matrix in ludcmp"},
-        {"det", "1,2,3;4,5,6", "Cannot get determinant for non-square matrix"},
-        {"inverse", "1,2,3;4,5,6", "Cannot invert non-square matrix"},
-        {"trace", "1,2,3;4,5,6", "Cannot calculate trace for non-square matrix"},
+        {det, {{1, 2}, {0, 0}}, "singular matrix in ludcmp"},
+        {inverse, {{1, 2}, {0, 0}}, "singular matrix in ludcmp"},
+        {inverse, {{0, 0}, {1, 2}}, "singular matrix in ludcmp"},
+        {det, {{1, 2, 3}, {4, 5, 6}}, "Cannot get determinant for non-square matrix"},
+        {inverse, {{1, 2, 3}, {4, 5, 6}}, "Cannot invert non-square matrix"},
+        {trace, {{1, 2, 3}, {4, 5, 6}}, "Cannot calculate trace for non-square matrix"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.matrix);
-        expect_probe_stop({c.probe, c.matrix}, error_line(c.message));
+        SCOPED_TRACE(::testing::PrintToString(c.matrix));
+        const CMatrix m = matrix(c.matrix);
+        // The value is written so that a step that returns shows what it gave.
+        EXPECT_TRUE(stops_fatally(
+            [&] {
+                if (c.step == det) std::cout << m.det();
+                if (c.step == inverse) m.inverse();
+                if (c.step == trace) std::cout << m.trace();
+            },
+            c.message))
+            << c.step;
     }
 }

@@ -1,20 +1,28 @@
 #include <gtest/gtest.h>
 
-#include "run_program.h"
+#include <iostream>
+
+#include "error.h"
+#include "fatal_stop.h"
 
 // error() writes one line on standard output after what was already there,
 // nothing on standard error, and ends the process with status 1.
 TEST(Error, WritesOneLineAndExitsOne)
 {
-    const RunResult r = run_program({LIBRARY_PROBE, "error", "word"}, "");
-    EXPECT_EQ(r.out, "beforeError detected! : word\n");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(stops_with(
+        [] {
+            std::cout << "before";
+            error("word");
+        },
+        "beforeError detected! : word\n"));
 }
 
 TEST(Error, EmptyMessageKeepsTheSeparator)
 {
-    const RunResult r = run_program({LIBRARY_PROBE, "error", ""}, "");
-    EXPECT_EQ(r.out, "beforeError detected! : \n");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(stops_with(
+        [] {
+            std::cout << "before";
+            error("");
+        },
+        "beforeError detected! : \n"));
 }

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 
 #include "cmatrix.h"
+#include "fatal_stop.h"
 #include "matrix_values.h"
-#include "probe_run.h"
 
 TEST(MatrixOperators, SumDifferenceNegation)
 {
@@ -59,24 +60,32 @@ TEST(MatrixOperators, JoinsTransposeDiagonal)
 TEST(MatrixOperators, MismatchesAreFatal)
 {
     const struct {
-        const char* probe;
+        const char* name;
+        std::function<void()> body;
         const char* out;
     } cases[] = {
-        {"matrix_add", "Error detected! : Matrices not conformable for addition\n"},
-        {"matrix_subtract", "Error detected! : Matrices not conformable for subtraction\n"},
-        {"matrix_product", "\nMatrices not conformable!\n"},
-        {"matrix_times_col", "\nMatrices not conformable!\n"},
-        {"matrix_join_matrix", "Error detected! : Matrices must have same # of rows for | adhesion.\n"},
-        {"matrix_stack_matrix", "Error detected! : Matrices must have same # of cols for || adhesion.\n"},
-        {"matrix_join_col", "Error detected! : Matrices must have same # of rows for | adhesion.\n"},
-        {"matrix_stack_row", "Error detected! : Matrices must have same # of rows for || adhesion.\n"},
+        {"matrix_add", [] { CMatrix(2, 2) + CMatrix(2, 3); },
+         "Error detected! : Matrices not conformable for addition\n"},
+        {"matrix_subtract", [] { CMatrix(2, 2) - CMatrix(3, 2); },
+         "Error detected! : Matrices not conformable for subtraction\n"},
+        {"matrix_product", [] { CMatrix(2, 3) * CMatrix(2, 3); }, "\nMatrices not conformable!\n"},
+        {"matrix_times_col", [] { CMatrix(2, 3) * CColVector(2); }, "\nMatrices not conformable!\n"},
+        {"matrix_join_matrix", [] { CMatrix(2, 2) | CMatrix(3, 1); },
+         "Error detected! : Matrices must have same # of rows for | adhesion.\n"},
+        {"matrix_stack_matrix", [] { CMatrix(2, 2) || CMatrix(1, 3); },
+         "Error detected! : Matrices must have same # of cols for || adhesion.\n"},
+        {"matrix_join_col", [] { CMatrix(2, 2) | CColVector(3); },
+         "Error detected! : Matrices must have same # of rows for | adhesion.\n"},
+        {"matrix_stack_row", [] { CMatrix(2, 3) || CRowVector(2); },
+         "Error detected! : Matrices must have same # of rows for || adhesion.\n"},
     };
-    for (const auto& c : cases) expect_probe_stop({c.probe}, c.out);
+    for (const auto& c : cases) EXPECT_TRUE(stops_with(c.body, c.out)) << c.name;
 }
 
 // A matrix with more rows than columns has no complete diagonal.
 TEST(MatrixOperators, DiagonalOfTallMatrixIsFatal)
 {
-    expect_probe_stop({"d2v", "1,2;3,4;5,6"},
-                      error_line("Cannot take the diagonal of a matrix with more rows (3) than columns (2)"));
+    const CMatrix tall = matrix({{1, 2}, {3, 4}, {5, 6}});
+    EXPECT_TRUE(stops_fatally([&] { tall.d2v(); },
+                              "Cannot take the diagonal of a matrix with more rows (3) than columns (2)"));
 }

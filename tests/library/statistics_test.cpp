@@ -2,12 +2,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "cmatrix.h"
 #include "cmymath.h"
+#include "fatal_stop.h"
 #include "matrix_values.h"
-#include "probe_run.h"
 
 TEST(Statistics, MeanVarianceStdev)
 {
@@ -68,15 +69,32 @@ TEST(Statistics, MultivariateNormalDensity)
 TEST(Statistics, FailuresAreFatal)
 {
     const struct {
-        const char* probe;
+        const char* name;
+        std::function<void()> body;
         std::string out;
     } cases[] = {
-        {"covariance", error_line("Covariance: vectors have unequal N")},
-        {"correlation", error_line("Covariance: vectors have unequal N")},
-        {"linear_hypothesis", "\nMatrices not conformable!\n"},
-        {"normden", error_line("singular matrix in ludcmp")},
+        {"covariance", [] { mymath::covariance(CColVector(2), CColVector(3)); },
+         error_line("Covariance: vectors have unequal N")},
+        {"correlation", [] { mymath::correlation(CColVector(3), CColVector(2)); },
+         error_line("Covariance: vectors have unequal N")},
+        // A has 2 columns but b only 1 element: A b cannot be formed.
+        {"linear_hypothesis",
+         [] {
+             CColVector b(1), c(1);
+             CMatrix v(1, 1), a(1, 2);
+             mymath::linear_hypothesis(b, v, a, c);
+         },
+         "\nMatrices not conformable!\n"},
+        // S has a zero row, which the determinant's decomposition refuses.
+        {"normden",
+         [] {
+             CColVector x(2), mu(2);
+             CMatrix s = matrix({{1, 1}, {0, 0}});
+             mymath::normden(x, mu, s);
+         },
+         error_line("singular matrix in ludcmp")},
     };
-    for (const auto& c : cases) expect_probe_stop({c.probe}, c.out);
+    for (const auto& c : cases) EXPECT_TRUE(stops_with(c.body, c.out)) << c.name;
 }
 
 TEST(RandomHelpers, UniformsFollowThePlatformGenerator)

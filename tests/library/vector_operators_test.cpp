@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <type_traits>
 
 #include "cmatrix.h"
 #include "cvector.h"
+#include "fatal_stop.h"
 #include "matrix_values.h"
-#include "probe_run.h"
 
 namespace {
 
@@ -60,11 +61,13 @@ TEST(VectorOperators, ElementwiseInEveryOrientation)
 
 TEST(VectorOperators, ElementwiseLengthMismatchIsFatal)
 {
+    // Lengths 3 and 4 in every orientation.
+    const Values three(3), four(4);
     for (const auto& c : ELEMENTWISE) {
-        for (const char* form : {"vector", "row", "col"}) {
-            SCOPED_TRACE(std::string(form) + " " + c.op);
-            expect_probe_stop({"vector_elementwise", form, std::string(1, c.op)}, error_line(c.message));
-        }
+        SCOPED_TRACE(std::string(1, c.op));
+        EXPECT_TRUE(stops_fatally([&] { apply<CVector>(c.op, three, four); }, c.message)) << "vector";
+        EXPECT_TRUE(stops_fatally([&] { apply<CRowVector>(c.op, three, four); }, c.message)) << "row";
+        EXPECT_TRUE(stops_fatally([&] { apply<CColVector>(c.op, three, four); }, c.message)) << "col";
     }
 }
 
@@ -106,14 +109,17 @@ TEST(VectorOperators, JoinsTransposesAndDiagonal)
 TEST(VectorOperators, ProductAndJoinMismatchesAreFatal)
 {
     const struct {
-        const char* probe;
+        const char* name;
+        std::function<void()> body;
         const char* message;
     } cases[] = {
-        {"row_times_matrix", "Vector and matrix not conformable for multiplication."},
-        {"col_times_row", "Vectors not conformable for multiplication."},
-        {"row_times_col", "Vectors not conformable for multiplication."},
-        {"row_stack_row", "RowVectors must have same # of rows for || adhesion."},
-        {"col_join_col", "ColVectors must have same # of cols for | adhesion."},
+        {"row_times_matrix", [] { CRowVector(2) * CMatrix(3, 2); },
+         "Vector and matrix not conformable for multiplication."},
+        {"col_times_row", [] { CColVector(2) * CRowVector(3); }, "Vectors not conformable for multiplication."},
+        {"row_times_col", [] { CRowVector(2) * CColVector(3); }, "Vectors not conformable for multiplication."},
+        {"row_stack_row", [] { CRowVector(2) || CRowVector(3); },
+         "RowVectors must have same # of rows for || adhesion."},
+        {"col_join_col", [] { CColVector(2) | CColVector(3); }, "ColVectors must have same # of cols for | adhesion."},
     };
-    for (const auto& c : cases) expect_probe_stop({c.probe}, error_line(c.message));
+    for (const auto& c : cases) EXPECT_TRUE(stops_fatally(c.body, c.message)) << c.name;
 }

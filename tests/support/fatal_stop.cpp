@@ -67,3 +67,32 @@ StopResult run_to_stop(const std::function<void()>& body)
     r.err = err.text();
     return r;
 }
+
+namespace {
+
+// Shows a captured stream with its line ends visible.
+std::string shown(const std::string& text)
+{
+    return ::testing::PrintToString(text);
+}
+
+}  // namespace
+
+::testing::AssertionResult stops_with(const std::function<void()>& body, const std::string& out,
+                                      const std::string& err)
+{
+    const StopResult r = run_to_stop(body);
+    if (r.out == out && r.err == err && r.status == 1) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    if (r.status != 1)
+        failure << "\n  status: " << r.status
+                << (r.status == StopResult::returned ? " (the code returned)" : "") << ", expected 1";
+    if (r.out != out) failure << "\n  stdout: " << shown(r.out) << "\nexpected: " << shown(out);
+    if (r.err != err) failure << "\n  stderr: " << shown(r.err) << "\nexpected: " << shown(err);
+    return failure;
+}
+
+::testing::AssertionResult stops_fatally(const std::function<void()>& body, const std::string& message)
+{
+    return stops_with(body, error_line(message));
+}

@@ -5,6 +5,8 @@
 // distribution library's stop) are tested this way, in the test's own
 // process image, with both streams and the exit status checked exactly.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 
@@ -26,3 +28,14 @@ inline std::string error_line(const std::string& message)
 {
     return "Error detected! : " + message + "\n";
 }
+
+// Success when `body` ends the process with status 1 after writing exactly
+// `out` on standard output and `err` on standard error; otherwise a failure
+// that names every part that differs. Use as
+// EXPECT_TRUE(stops_with([&] { ... }, expected_out)).
+::testing::AssertionResult stops_with(const std::function<void()>& body, const std::string& out,
+                                      const std::string& err = "");
+
+// The fatal-error routine's stop: its line for `message` and nothing else
+// on standard output, nothing on standard error, status 1.
+::testing::AssertionResult stops_fatally(const std::function<void()>& body, const std::string& message);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../library/matrix_values.h"
+#include "matrix_values.h"
 #include "cdata.h"
 #include "cmatrix.h"
 #include "cmymath.h"
