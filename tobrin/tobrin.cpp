@@ -3,31 +3,64 @@
 // pair of solutions, their contingency table, then the matrices of Rand and
 // adjusted Rand coefficients, on standard output.
 
+#include <cstddef>
 #include <iostream>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "cmatrix.h"
 #include "comparison.h"
+#include "error.h"
+#include "memory_budget.h"
 #include "records.h"
 #include "report.h"
 #include "solutions.h"
 
-int main()
-{
-    std::ios::sync_with_stdio(false);
+namespace {
 
-    const Records records = read_records(std::cin);
+// Refuses a comparison whose largest contingency table would not fit in
+// physical memory; the tables are made one pair at a time.
+void check_table_storage(const std::vector<Solution>& solutions)
+{
+    double largest = 0.0;
+    std::size_t row = 0;
+    std::size_t col = 0;
+    for (std::size_t i = 0; i < solutions.size(); ++i)
+        for (std::size_t j = i + 1; j < solutions.size(); ++j) {
+            const double cells =
+                static_cast<double>(solutions[i].class_count()) * static_cast<double>(solutions[j].class_count());
+            if (cells > largest) {
+                largest = cells;
+                row = i;
+                col = j;
+            }
+        }
+    if (largest == 0.0) return;
+    const Solution& a = solutions[row];
+    const Solution& b = solutions[col];
+    MemoryBudget budget;
+    // A row object of the table with its heap block header, and its cells.
+    budget.add("the table's cells", largest, sizeof(int));
+    budget.add("the table's rows", a.class_count(), 64.0);
+    budget.check("the contingency table of solutions \"" + a.name + "\" and \"" + b.name + "\" (" +
+                 std::to_string(a.class_count()) + " x " + std::to_string(b.class_count()) + " classes)");
+}
+
+void compare(std::istream& in, std::ostream& out)
+{
+    const Records records = read_records(in);
     const SolutionRuns runs = delimit_solutions(records);
     const int nsol = static_cast<int>(runs.names.size());
 
-    write_opening(std::cout, nsol, runs.individuals);
-
     std::vector<Solution> solutions;
     solutions.reserve(static_cast<std::size_t>(nsol));
-    for (int s = 1; s <= nsol; ++s) {
-        solutions.push_back(classify(records, runs, s));
-        write_class_line(std::cout, solutions.back());
-    }
+    for (int s = 1; s <= nsol; ++s) solutions.push_back(classify(records, runs, s));
+    check_table_storage(solutions);
+
+    write_opening(out, nsol, runs.individuals);
+    for (const Solution& s : solutions) write_class_line(out, s);
 
     // Both coefficients are symmetric in the two solutions (the table of
     // (j, i) is the transpose of that of (i, j)), so each pair is counted
@@ -48,12 +81,28 @@ int main()
         for (int j = i + 1; j <= nsol; ++j) {
             const Solution& sj = solutions[static_cast<std::size_t>(j - 1)];
             const IntMatrix table = contingency_table(si, sj);
-            write_table(std::cout, si, sj, table);
+            write_table(out, si, sj, table);
             set_both(i, j, pair_counts(table));
         }
     }
 
-    write_coefficients(std::cout, "RAND coefficients", solutions, rand_matrix);
-    write_coefficients(std::cout, "RAND (adj) coefficients", solutions, adjusted_matrix);
+    write_coefficients(out, "RAND coefficients", solutions, rand_matrix);
+    write_coefficients(out, "RAND (adj) coefficients", solutions, adjusted_matrix);
+}
+
+}  // namespace
+
+int main()
+{
+    std::ios::sync_with_stdio(false);
+    // An allocation that fails all the same ends in the fatal-error
+    // routine, not in an abort.
+    try {
+        compare(std::cin, std::cout);
+    } catch (const std::bad_alloc&) {
+        error(out_of_memory_message());
+    } catch (const std::length_error&) {
+        error(out_of_memory_message());
+    }
     return 0;
 }

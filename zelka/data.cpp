@@ -16,37 +16,50 @@
 
 namespace {
 
-// Reads the records of the data file, token by token, with messages that
-// name the file, the individual and the offending token.
+// Reads the records of the data file, each from the line (or lines) the
+// count saw, with messages that name the file, the individual and the
+// offending field.
 class RecordReader {
 public:
-    RecordReader(TokenReader& tokens, const std::string& file) : tokens_(tokens), file_(file) {}
+    explicit RecordReader(TokenReader& tokens) : tokens_(tokens) {}
+
+    // Moves to the next non-empty line, where a record of the individual
+    // starts.
+    void start_line(int individual)
+    {
+        if (!tokens_.next_line()) incomplete(individual);
+    }
 
     std::string_view word(int individual)
     {
-        std::string_view token;
-        if (!tokens_.next(token))
-            error("Data file " + file_ + " ends before the record of individual " + std::to_string(individual) +
-                  " is complete");
-        return token;
+        std::string_view field;
+        if (!tokens_.next_field(field)) incomplete(individual);
+        return field;
     }
 
-    // One whole integer token: the fixed class (locus 0) or an allele of
+    // One whole integer field: the fixed class (locus 0) or an allele of
     // the locus.
     int integer(int individual, int locus)
     {
-        const std::string_view token = word(individual);
+        const std::string_view field = word(individual);
         int value = 0;
-        if (!parse_whole_integer(token, value))
-            error("Data file " + file_ + ": individual " + std::to_string(individual) + ": '" + std::string(token) +
-                  "' is not a whole integer (" +
+        if (!parse_whole_integer(field, value))
+            error("Data file " + tokens_.file() + ": individual " + std::to_string(individual) + ": '" +
+                  std::string(field) + "' is not a whole integer (" +
                   (locus == 0 ? std::string("fixed class") : "allele at locus " + std::to_string(locus)) + ")");
         return value;
     }
 
 private:
+    // Only a file that changed since it was counted ends a record early.
+    [[noreturn]] void incomplete(int individual) const
+    {
+        const std::string where = tokens_.at_end() ? "" : ": line " + std::to_string(tokens_.line() - 1);
+        error("Data file " + tokens_.file() + where + " ends before the record of individual " +
+              std::to_string(individual) + " is complete");
+    }
+
     TokenReader& tokens_;
-    const std::string& file_;
 };
 
 }  // namespace
@@ -54,20 +67,18 @@ private:
 void Data::load(Param& par)
 {
     TokenReader tokens(par.datafile);
-    if (!tokens.is_open()) error("Cannot open data file " + par.datafile);
-    if (par.header) tokens.skip_header_line();
-    RecordReader record(tokens, par.datafile);
+    if (par.header) tokens.next_line();  // the names line, passed over whole
+    RecordReader record(tokens);
 
     const bool two_lines = par.structure && !par.haploid;
     const bool pairs_on_line = !par.structure && !par.haploid;
-    // A default diploid line may hold one allele field more than the whole
-    // loci counted; it is passed over so that the next record starts right.
-    const int used = 1 + (par.fix2class ? 1 : 0) + par.pheno + (pairs_on_line ? 2 : 1) * nloci;
-    const int extra = std::max(0, par.nfield - used);
 
-    // One line of an individual: ID, fixed class, phenotypes, alleles.
+    // One line of an individual: ID, fixed class, phenotypes, alleles. The
+    // fields beyond them (an odd last allele field of a default diploid
+    // line) are passed over with the rest of the line.
     auto read_line = [&](int i, IntArray& first, IntArray* second) {
         const int number = i + 1;
+        record.start_line(number);
         id[static_cast<std::size_t>(i)] = std::string(record.word(number));
         if (par.fix2class) fix2class[static_cast<std::size_t>(i)] = record.integer(number, 0);
         for (int k = 0; k < par.pheno; ++k) record.word(number);
@@ -75,7 +86,6 @@ void Data::load(Param& par)
             first[static_cast<std::size_t>(l)] = record.integer(number, l + 1);
             if (second) (*second)[static_cast<std::size_t>(l)] = record.integer(number, l + 1);
         }
-        for (int k = 0; k < extra; ++k) record.word(number);
     };
 
     for (int i = 0; i < nind; ++i) {
@@ -100,8 +110,20 @@ void Data::hw_recode(Param& par)
     if (par.male_x) error("Cannot use HWD option w/ male X chr data");
     par.haploid = true;
 
-    for (int i = 0; i < nind; ++i)
-        for (int l = 0; l < nloci; ++l) {
+    // The pair of values first joined to each value at the current locus,
+    // with the individual it came from: two different pairs must never join
+    // to one value, or two genotypes would be counted as one.
+    struct Source {
+        int low;
+        int high;
+        int individual;
+    };
+    std::unordered_map<int, Source> joined_from;
+    auto pair_text = [](int low, int high) { return "(" + int2str(low) + ", " + int2str(high) + ")"; };
+
+    for (int l = 0; l < nloci; ++l) {
+        joined_from.clear();
+        for (int i = 0; i < nind; ++i) {
             int& a = allele1.data[static_cast<std::size_t>(i)][static_cast<std::size_t>(l)];
             int& b = allele2.data[static_cast<std::size_t>(i)][static_cast<std::size_t>(l)];
             if (a == par.missing || b == par.missing) {
@@ -110,14 +132,26 @@ void Data::hw_recode(Param& par)
                 continue;
             }
             // The text of the smaller value followed by that of the larger.
-            const std::string joined = int2str(std::min(a, b)) + int2str(std::max(a, b));
+            const int low = std::min(a, b);
+            const int high = std::max(a, b);
+            const std::string joined = int2str(low) + int2str(high);
             int value = 0;
             if (!parse_whole_integer(joined, value))
                 error("HWD cannot join alleles " + int2str(a) + " and " + int2str(b) + " of individual " +
                       int2str(i + 1) + " at locus " + int2str(l + 1) + " into one integer");
+            if (value == par.missing || value == par.xchr)
+                error("HWD joins alleles " + int2str(a) + " and " + int2str(b) + " of individual " + int2str(i + 1) +
+                      " (" + id[static_cast<std::size_t>(i)] + ") at locus " + int2str(l + 1) + " into " +
+                      int2str(value) + ", the " + (value == par.missing ? "MISSING" : "XCHR") + " value");
+            const auto [found, added] = joined_from.emplace(value, Source{low, high, i + 1});
+            if (!added && (found->second.low != low || found->second.high != high))
+                error("HWD joins the pairs " + pair_text(found->second.low, found->second.high) + " of individual " +
+                      int2str(found->second.individual) + " and " + pair_text(low, high) + " of individual " +
+                      int2str(i + 1) + " at locus " + int2str(l + 1) + " into the same value " + int2str(value));
             a = value;
             b = par.xchr;
         }
+    }
 }
 
 int Data::allele_copies(int l) const
@@ -246,6 +280,11 @@ void Data::process(Param& par)
         }
         unit[static_cast<std::size_t>(i)] = u;
     }
+
+    // With no observed allele anywhere the model has nothing to estimate.
+    if (std::all_of(ncode.begin(), ncode.begin() + nloci, [](int used) { return used <= 2; }))
+        error("Data file " + par.datafile + " holds no observed allele at any of its " + std::to_string(nloci) +
+              " loci");
 
     unitclass.resize(static_cast<std::size_t>(nunit), 0);
     for (int i = 0; i < nind; ++i)

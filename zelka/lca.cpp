@@ -4,6 +4,7 @@
 
 #include "lca.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "data.h"
@@ -93,9 +94,10 @@ void LCA(Param& par, LCAParam& lp, Data& data, Output& out)
     if (marks) std::cerr << "*\n";
     if (par.repeat >= 1) work.store(lp);
 
-    // N(P): K - 1 priors and, per source, the free frequencies of each locus.
+    // N(P): K - 1 priors and, per source, the free frequencies of each locus
+    // (none at a locus without an observed allele).
     int freecodes = 0;
-    for (int l = 0; l < data.nloci; ++l) freecodes += data.ncode[l] - 3;
+    for (int l = 0; l < data.nloci; ++l) freecodes += std::max(0, data.ncode[l] - 3);
     lp.npar = (lp.nclass - 1) + lp.nsource * freecodes;
 
     assign_classes(lp, data, out);

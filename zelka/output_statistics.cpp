@@ -16,9 +16,11 @@ namespace {
 
 // The distance term of classes i and j at locus l (all counted from 1):
 // sqrt(1 - BC) with BC the Bhattacharyya coefficient of their frequencies,
-// 0 when 1 - BC is not positive.
+// 0 when 1 - BC is not positive. A locus without an observed allele
+// (codes 1 and 2 only) carries no frequencies and tells no class apart: 0.
 double locus_term(double*** freq, const Data& data, int l, int i, int j)
 {
+    if (data.ncode[l - 1] <= 2) return 0.0;
     double rest = 1.0;
     for (int a = 3; a <= data.ncode[l - 1]; ++a) rest -= std::sqrt(freq[l][i][a] * freq[l][j][a]);
     return rest > 0.0 ? std::sqrt(rest) : 0.0;

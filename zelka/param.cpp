@@ -4,6 +4,8 @@
 
 #include "param.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -185,6 +187,14 @@ void Param::get_param(LCAParam& lp, Data& /*data*/, std::istream& in)
     // Without these the E-M would never run or never end.
     if (repeat < 1) error("REPEAT must be at least 1");
     if (!(tol > 0.0)) error("TOL must be greater than 0");
+    // The counts of the data file are worked out from PHENO, and the codes
+    // of a genotype from MISSING and XCHR.
+    if (pheno < 0) error("PHENO must not be negative (PHENO " + std::to_string(pheno) + ")");
+    if (missing == xchr)
+        error("MISSING and XCHR must differ (both " + std::to_string(missing) + ")");
+    struct stat status;
+    if (stat(datafile.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        error("Data file " + datafile + " is a directory");
 
     // RAND 0 asks for a seed from the clock; the field stays 0.
     if (seed != 0)

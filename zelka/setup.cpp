@@ -2,36 +2,59 @@
 // genotype file, the class and source numbers (with the limits of the class
 // definitions), and the sizing of every array of the data set and model.
 
+#include <algorithm>
 #include <climits>
-#include <fstream>
+#include <cmath>
+#include <iostream>
 #include <string>
+#include <string_view>
 
-#include "cdata.h"
 #include "data.h"
 #include "error.h"
 #include "lcaparam.h"
+#include "memory_budget.h"
 #include "param.h"
 #include "setup.h"
+#include "token_reader.h"
 
 void Param::get_loci_ind(LCAParam& lp, Data& data)
 {
-    // The table reader reads a file it cannot open as an empty one.
-    if (!std::ifstream(datafile)) error("Cannot open data file " + datafile);
+    // The lines and fields of the file are counted by the rules of the
+    // library's table reader, with the tokenizer that loads the records
+    // later, and without storing a value: every non-empty line must hold
+    // as many fields as the one before it. A line that differs gets an
+    // "\nERROR\n" line at its line end (a last line without one gets none),
+    // and after the whole file the run stops.
+    TokenReader tokens(datafile);
+    int lines = 0;
+    int previous = 0;
+    bool unequal = false;
+    std::string_view field;
+    while (tokens.next_line()) {
+        if (lines == INT_MAX) error("Data file " + datafile + " holds too many lines");
+        int count = 0;
+        while (tokens.next_field(field)) {
+            if (count == INT_MAX)
+                error("Data file " + datafile + ": line " + std::to_string(tokens.line()) + " holds too many fields");
+            ++count;
+        }
+        ++lines;
+        if (lines > 1 && count != previous) {
+            if (!tokens.at_end()) std::cout << "\nERROR\n";
+            unequal = true;
+        }
+        previous = count;
+    }
+    if (unequal) error(datafile + " contains unequal lines.");
 
-    CData table;
-    table.delimiters = " ,\t";
-    table.eol = "\n";
-    table.header = false;
-    table.import(datafile);  // unequal lines end the run there
-
-    const int fields = table.getVar();
-    const int lines = table.getInd();
+    const int fields = previous;
     const int f = fix2class ? 1 : 0;
     const int h = header && lines >= 1 ? 1 : 0;
     const bool two_alleles_per_line = !haploid && !structure;
     const bool two_lines_per_individual = structure && !haploid;
 
-    int loci = fields - 1 - pheno - f;
+    // Wide enough for any PHENO.
+    long long loci = static_cast<long long>(fields) - 1 - pheno - f;
     if (two_alleles_per_line) loci /= 2;
     int individuals = lines - h;
     if (two_lines_per_individual) individuals /= 2;
@@ -42,7 +65,7 @@ void Param::get_loci_ind(LCAParam& lp, Data& data)
         error("Data file " + datafile + " holds no locus (fields per line: " + std::to_string(fields) + ")");
 
     nind = data.nind = individuals;
-    nloci = data.nloci = lp.nloci = loci;
+    nloci = data.nloci = lp.nloci = static_cast<int>(loci);
     nfield = fields;
     lp.nallele = allele;
     lp.level = a1level;
@@ -86,7 +109,6 @@ void Param::get_class(LCAParam& lp)
     if (lp.a1auto_given && a1level < 1) error("A1LEVEL must be at least 1 with A1AUTO");
     if (allele < 2) error("ALLELE must be at least 2");
     if (allele > LCAParam::MAXALLELE) error("ALLELE must be at most " + std::to_string(LCAParam::MAXALLELE));
-    if (pheno < 0) error("PHENO must not be negative");
 
     long long classes = lp.npure;
     const long long sources = static_cast<long long>(lp.npure) + lp.nauto;
@@ -132,8 +154,51 @@ void shape(CTensor& tensor, int depth, int rows, int cols)
 
 }  // namespace
 
+namespace {
+
+// Bytes of one row object of the row-list tables (IntMatrix, CMatrix) with
+// its heap block header, beside the row's elements.
+const double row_overhead = 64.0;
+
+// Refuses a run whose storage would not fit in physical memory, before any
+// of it is allocated. The parts follow the sizing below, the report's copy
+// of the best fit and the E-M's working arrays (EmWork), with every unit an
+// individual of its own (GROUP can only lower the count).
+void check_storage(const Param& par, const LCAParam& lp)
+{
+    const double N = par.nind;
+    const double L = par.nloci;
+    const double A = par.allele;
+    const double K = lp.nclass;
+    const double P = lp.nsource;
+    const double sharing = std::min(K, lp.npure + static_cast<double>(lp.nadmix1));
+    const double W = std::max(P, sharing);  // the E-M's padded width
+    const double block = 8.0;               // loci per block of the E-M's genotype codes
+
+    MemoryBudget budget;
+    budget.add("the genotype tables (individuals x loci)", 6.0 * N, L * 4.0 + row_overhead);
+    budget.add("the allele code tables (loci x ALLELE)", 2.0 * L, A * 4.0 + row_overhead);
+    budget.add("the phenotype table (individuals x PHENO)", N, (par.pheno + 1.0) * 8.0 + row_overhead);
+    budget.add("the mixing matrix (classes x sources)", K, (P + 1.0) * 8.0 + row_overhead);
+    budget.add("the posteriors (classes x individuals)", 2.0 * K, (N + 1.0) * 8.0 + row_overhead);
+    budget.add("the class allele frequencies (loci x classes x ALLELE)", 2.0 * L * K, (A + 1.0) * 8.0 + row_overhead);
+    budget.add("the source allele frequencies (loci x sources x ALLELE)", 2.0 * L * P, (A + 1.0) * 8.0 + row_overhead);
+    budget.add("the E-M's genotype codes (individuals x loci)", N * std::ceil(L / block) * block, 4.0);
+    budget.add("the E-M's frequencies (loci x ALLELE x classes and sources)", L * A, (K + P + W + 1.0) * 8.0);
+    budget.add("the E-M's share coefficients (8 x ALLELE x width x width, width = max(sources, sharing classes))",
+               block * A * W, W * 8.0);
+    budget.add("the E-M's unit products (individuals x classes)", N * K, 8.0 + 16.0 + 8.0);
+    budget.check("CLASS " + std::to_string(lp.npure) + " with " + std::to_string(lp.nclass) + " classes and " +
+                 std::to_string(lp.nsource) + " sources, " + std::to_string(par.nind) + " individuals, " +
+                 std::to_string(par.nloci) + " loci and ALLELE " + std::to_string(par.allele));
+}
+
+}  // namespace
+
 void Param::get_storage(LCAParam& lp, Data& data)
 {
+    check_storage(*this, lp);
+
     const int n = nind;
     const int l = nloci;
     const int a = allele;

@@ -210,7 +210,7 @@ TEST(Lca, AllMissingEndsAfterOneIteration)
     LCA(m.par, m.lp, m.data, out);
     EXPECT_EQ(out.iterations, 1);
     EXPECT_NEAR(out.bestLL, 0.0, 1e-12);
-    EXPECT_EQ(m.lp.npar, 1 - 2 - 2);  // loci without observed values count -P
+    EXPECT_EQ(m.lp.npar, 1);  // loci without an observed value have no free frequency
 }
 
 TEST(Lca, GenotypeNoClassCanProduceGivesMinusInfinity)

@@ -250,7 +250,6 @@ TEST(ClassCountsDeathTest, LimitsOfTheClassDefinitions)
         {"CLASS 1 A1AUTO 2 A2CLASS 1 4", "A2CLASS source 4 is outside 1..3"},
         {"ALLELE 1", "ALLELE must be at least 2"},
         {"ALLELE 65537", "ALLELE must be at most 65536"},
-        {"PHENO -1", "PHENO must not be negative"},
         {"A1AUTO 30 A1LEVEL 10", "A1AUTO 30 with A1LEVEL 10 gives too many admixed classes"},
         {"CLASS 2147483647 A2CLASS 1 1", "CLASS 2147483647 gives too many classes"},
     };

@@ -243,6 +243,12 @@ TEST(ParamReaderDeathTest, ConflictsAndBadValues)
         {"t\nTOL -1e-4", "TOL must be greater than 0"},
         {"t\nCLASS 2" + pairs("A1CLASS", 20), "Too many A1CLASS pairs: at most 19 can be given"},
         {"t\n" + pairs("A2CLASS", 20), "Too many A2CLASS pairs: at most 19 can be given"},
+        {"t\nPHENO -1", "PHENO must not be negative (PHENO -1)"},
+        {"t\nPHENO -2147483648", "PHENO must not be negative (PHENO -2147483648)"},
+        {"t\nMISSING -1", "MISSING and XCHR must differ (both -1)"},
+        {"t\nXCHR 0 MISSING 0", "MISSING and XCHR must differ (both 0)"},
+        {"t\nDATAFILE /", "Data file / is a directory"},
+        {"t\nDATAFILE " + std::string(TEST_DATA_DIR), "Data file " + std::string(TEST_DATA_DIR) + " is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -362,7 +362,7 @@ def lca(o, K, P, kmax, M, inds, L, codeval, count, units, rng, trace):
         if rep == 1 or LL > best["LL"]:
             best = dict(LL=LL, it=it, prior=prior, posts=posts,
                         p=[[list(p[l][k]) for k in range(K)] for l in range(L)])
-    npar = (K - 1) + P * sum(n - 3 for n in ncode)
+    npar = (K - 1) + P * sum(max(0, n - 3) for n in ncode)
     return best, npar
 
 

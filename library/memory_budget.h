@@ -1,0 +1,84 @@
+#pragma once
+// The storage a run is about to ask for, weighed against the machine's
+// physical memory before anything large is allocated, so that an oversized
+// request ends in a fatal error that names it instead of an abort (or a
+// machine brought to a crawl) minutes later. Sizes are doubles: counts of
+// any size multiply without overflow.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "error.h"
+
+// The machine's physical memory in bytes; 0 when it cannot be learned.
+inline double physical_memory_bytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && page_size > 0 ? static_cast<double>(pages) * static_cast<double>(page_size) : 0.0;
+}
+
+// A byte count for a message, in decimal units: "512 bytes", "3.2 MB",
+// "160.0 GB"; beyond the exabytes in powers of ten.
+inline std::string byte_text(double bytes)
+{
+    static const char* const units[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
+    char text[64];
+    if (bytes < 1e3) {
+        std::snprintf(text, sizeof text, "%.0f bytes", bytes);
+        return text;
+    }
+    double scaled = bytes;
+    for (const char* unit : units) {
+        scaled /= 1e3;
+        if (scaled < 999.95) {
+            std::snprintf(text, sizeof text, "%.1f %s", scaled, unit);
+            return text;
+        }
+    }
+    std::snprintf(text, sizeof text, "%.3g bytes", bytes);
+    return text;
+}
+
+// The parts of the storage of one run, each named for the message.
+class MemoryBudget {
+public:
+    // `count` items of `size` bytes each for the named part.
+    void add(std::string part, double count, double size) { parts_.emplace_back(std::move(part), count * size); }
+
+    double total() const
+    {
+        double sum = 0.0;
+        for (const auto& part : parts_) sum += part.second;
+        return sum;
+    }
+
+    // A fatal error when the parts together exceed the physical memory:
+    // names the total, the largest part with its size, and `counts` (what
+    // the sizes were worked out from).
+    void check(const std::string& counts) const
+    {
+        const double available = physical_memory_bytes();
+        const double needed = total();
+        if (available <= 0.0 || !(needed > available)) return;
+        const std::pair<std::string, double>* largest = &parts_.front();
+        for (const auto& part : parts_)
+            if (part.second > largest->second) largest = &part;
+        error("Not enough memory: " + counts + " need " + byte_text(needed) + " of storage, more than the " +
+              byte_text(available) + " of physical memory; the largest part is " + largest->first + ", " +
+              byte_text(largest->second));
+    }
+
+private:
+    std::vector<std::pair<std::string, double>> parts_;
+};
+
+// The message of an allocation that failed all the same.
+inline const char* out_of_memory_message()
+{
+    return "Not enough memory: an allocation failed (the input asks for more storage than is free)";
+}
