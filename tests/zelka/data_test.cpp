@@ -5,6 +5,7 @@
 
 #include "run_program.h"
 #include "setup_helpers.h"
+#include "token_reader.h"
 
 namespace {
 
@@ -185,12 +186,12 @@ TEST(GenotypeData, HeaderLineAndLineEnds)
 
 TEST(GenotypeData, LargeFileAcrossTheReadBuffer)
 {
-    // Tokens cross the reader's buffer boundaries, and one ID is longer
-    // than the whole buffer.
+    // Fields cross the reader's buffer boundaries, and one ID is as long
+    // as the longest field taken, the whole buffer.
     const std::string dir = make_temp_dir();
     const int n = 3000;
     const int loci = 60;
-    const std::string long_id(3 << 20, 'L');
+    const std::string long_id(TokenReader::max_field_length, 'L');
     std::string text;
     for (int i = 1; i <= n; ++i) {
         text += i == 1500 ? long_id : "ind" + std::to_string(i);
