@@ -58,9 +58,9 @@ public:
     }
 
     // A fatal error when the parts together exceed the physical memory:
-    // names the total, the largest part with its size, and `counts` (what
-    // the sizes were worked out from).
-    void check(const std::string& counts) const
+    // names `subject` (what the sizes were worked out from), the total and
+    // the largest part with its size.
+    void check(const std::string& subject) const
     {
         const double available = physical_memory_bytes();
         const double needed = total();
@@ -68,7 +68,7 @@ public:
         const std::pair<std::string, double>* largest = &parts_.front();
         for (const auto& part : parts_)
             if (part.second > largest->second) largest = &part;
-        error("Not enough memory: " + counts + " need " + byte_text(needed) + " of storage, more than the " +
+        error("Not enough memory for " + subject + ": " + byte_text(needed) + " of storage needed, more than the " +
               byte_text(available) + " of physical memory; the largest part is " + largest->first + ", " +
               byte_text(largest->second));
     }

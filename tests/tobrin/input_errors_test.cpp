@@ -2,6 +2,7 @@
 // standard output, before any line of the report, and exit status 1.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -45,5 +46,24 @@ TEST_P(InputError, StopsWithMessageBeforeTheReport)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tobrin, InputError, testing::ValuesIn(error_cases), case_name);
+
+TEST(InputError, TableBeyondPhysicalMemoryIsRefusedBeforeTheReport)
+{
+    // Two solutions of 200,000 individuals, each in a class of its own: a
+    // dense table of 200,000 x 200,000 four-byte cells, 160.0 GB.
+    const int n = 200000;
+    if (sysconf(_SC_PHYS_PAGES) > 160e9 / sysconf(_SC_PAGE_SIZE)) GTEST_SKIP() << "the table would fit";
+    std::string input;
+    for (const char* name : {"A", "B"})
+        for (int i = 1; i <= n; ++i) input += std::string(name) + " " + std::to_string(i) + "\n";
+    const RunResult r = run_tobrin(input);
+    EXPECT_EQ(r.status, 1);
+    const std::string opening = "Error detected! : Not enough memory for the contingency table of solutions \"A\" "
+                                "and \"B\" (200000 x 200000 classes): 160.0 GB of storage needed, more than the ";
+    EXPECT_EQ(r.out.rfind(opening, 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("; the largest part is the table's cells, 160.0 GB\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);
+    EXPECT_EQ(r.err, "");
+}
 
 }  // namespace

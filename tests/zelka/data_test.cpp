@@ -276,12 +276,22 @@ TEST(GenotypeDataDeathTest, BadFieldsAndShortFiles)
         {"hwdbig.raw", "a 1 2\nb 99999 99999\n", "HWD",
          "HWD cannot join alleles 99999 and 99999 of individual 2 at locus 1 into one integer"},
         {"hwdneg.raw", "a -5 -3\n", "HWD", "HWD cannot join alleles -5 and -3 of individual 1 at locus 1 into one integer"},
+        {"hwdclash.raw", "a 5 5 1 123\nb 5 5 11 23\n", "HWD",
+         "HWD joins the pairs (1, 123) of individual 1 and (11, 23) of individual 2 at locus 2 into the same value 1123"},
+        {"hwdclash2.raw", "a 1 2\nb 12 34\nc -9 5\nd 234 1\n", "HWD",
+         "HWD joins the pairs (12, 34) of individual 2 and (1, 234) of individual 4 at locus 1 into the same value 1234"},
+        {"hwdmiss.raw", "a 3 4\nb 2 1\n", "HWD MISSING 12",
+         "HWD joins alleles 2 and 1 of individual 2 (b) at locus 1 into 12, the MISSING value"},
+        {"hwdxchr.raw", "a 3 4\n", "HWD XCHR 34", "HWD joins alleles 3 and 4 of individual 1 (a) at locus 1 into 34, the XCHR value"},
+        {"allmissing.raw", "a -9 -9 -9 1\nb -9 -9 5 -9\n", "", " holds no observed allele at any of its 2 loci"},
+        {"allfixedout.raw", "a -1 1 2\nb -1 3 4\n", "FIX2CLASS", " holds no observed allele at any of its 1 loci"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = dir + "/" + c.name;
         write_file(file, c.text);
-        const std::string message = c.message.rfind(": ", 0) == 0 ? "Data file " + file + c.message : c.message;
+        const bool names_file = c.message.rfind(": ", 0) == 0 || c.message.rfind(" holds", 0) == 0;
+        const std::string message = names_file ? "Data file " + file + c.message : c.message;
         EXPECT_FATAL(RunObjects().set_up("t\nDATAFILE " + file + " " + c.keywords), message);
     }
 }

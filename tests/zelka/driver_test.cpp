@@ -35,6 +35,8 @@ TEST(Driver, FatalSetUpErrorsComeAlone)
     const std::string dir = make_temp_dir();
     write_file(dir + "/x.raw", "a 1 -1\nb 2 2\n");
     write_file(dir + "/unequal.raw", "a 1 2\nb 3\n");
+    write_file(dir + "/gaps.raw", "a -9 -9\nb -9 -9\n");
+    write_file(dir + "/joins.raw", "a 1 123\nb 11 23\n");
     const struct {
         const char* parameters;
         const char* out;
@@ -44,6 +46,13 @@ TEST(Driver, FatalSetUpErrorsComeAlone)
         {"t\nDATAFILE x.raw CLASS -1", "Error detected! : CLASS must not be negative\n"},
         {"t\nDATAFILE unequal.raw", "\nERROR\nError detected! : unequal.raw contains unequal lines.\n"},
         {"t\nDATAFILE x.raw HWD", "Error detected! : Cannot use HWD option w/ male X chr data\n"},
+        {"t\nDATAFILE x.raw PHENO -2147483648", "Error detected! : PHENO must not be negative (PHENO -2147483648)\n"},
+        {"t\nDATAFILE x.raw MISSING -1", "Error detected! : MISSING and XCHR must differ (both -1)\n"},
+        {"t\nDATAFILE .", "Error detected! : Data file . is a directory\n"},
+        {"t\nDATAFILE gaps.raw", "Error detected! : Data file gaps.raw holds no observed allele at any of its 1 loci\n"},
+        {"t\nDATAFILE joins.raw HWD",
+         "Error detected! : HWD joins the pairs (1, 123) of individual 1 and (11, 23) of individual 2 at locus 1 "
+         "into the same value 1123\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.parameters);
@@ -51,6 +60,20 @@ TEST(Driver, FatalSetUpErrorsComeAlone)
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 1);
+    }
+}
+
+TEST(Driver, OversizedRequestsAreRefusedBeforeTheReport)
+{
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/x.raw", "a 1 2\nb 2 2\n");
+    for (const char* request : {"CLASS 100000", "CLASS 2000000000", "CLASS 0 A1AUTO 2 A1LEVEL 16777215"}) {
+        SCOPED_TRACE(request);
+        const RunResult r = run_program({ZELKA_PATH}, std::string("t\nDATAFILE x.raw ") + request, dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out.rfind("Error detected! : Not enough memory for CLASS ", 0), 0u) << r.out;
+        EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+        EXPECT_EQ(r.err, "");
     }
 }
 

@@ -199,3 +199,30 @@ TEST(EndToEnd, ThreeThousandLoci)
     }
     EXPECT_NE(post[0][2], post[8][2]);
 }
+
+TEST(EndToEnd, LocusWithoutAnObservedAllele)
+{
+    // Locus 1 is missing in every individual, locus 2 reads 1/2, 2/2, 1/1.
+    // N(P) by hand: K - 1 = 1 prior, and per source 0 free frequencies at
+    // locus 1 and 2 - 1 = 1 at locus 2: 1 + 2 x 1 = 3. Locus 1 tells no
+    // class apart: its locus variation is 0, class-specific too.
+    const std::string work = make_temp_dir();
+    write_file(work + "/gap.raw", "a -9 -9 1 2\nb -9 -9 2 2\nc -9 -9 1 1\n");
+    const RunResult r =
+        run_program({ZELKA_PATH}, "Gap\nDATAFILE gap.raw CLASS 2 REPEAT 2 LOCINFO CSLOCINFO TAG g\n", work);
+    EXPECT_EQ(r.status, 0);
+    const auto npar = lines_of(r.out, "K:g:\tN(P)");
+    ASSERT_EQ(npar.size(), 1u);
+    EXPECT_EQ(npar[0][2], "3");
+    const auto ml = lines_of(r.out, "K:g:\tML");
+    const auto aic = lines_of(r.out, "K:g:\tAIC");
+    ASSERT_EQ(ml.size(), 1u);
+    ASSERT_EQ(aic.size(), 1u);
+    EXPECT_NEAR(std::stod(aic[0][2]), std::stod(ml[0][2]) + 2 * 3, 1e-4);
+    const auto variation = lines_of(r.out, "L:g:\t1\t");
+    ASSERT_EQ(variation.size(), 1u);
+    EXPECT_EQ(variation[0][2], "0.0000");
+    const auto specific = lines_of(r.out, "S:g:\t1\t");
+    ASSERT_EQ(specific.size(), 1u);
+    EXPECT_EQ(specific[0], (std::vector<std::string>{"S:g:", "1", "0.0000", "0.0000"}));
+}

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "memory_budget.h"
 #include "run_program.h"
 #include "setup_helpers.h"
 
@@ -261,6 +262,44 @@ TEST(ClassCountsDeathTest, LimitsOfTheClassDefinitions)
             run.par.get_class(run.lp);
         };
         EXPECT_FATAL(count(), c.message);
+    }
+}
+
+TEST(StorageDeathTest, RequestsBeyondPhysicalMemoryAreRefusedBeforeSizing)
+{
+    // The largest part of each, worked out by hand: the E-M's share
+    // coefficients, 8 x ALLELE x W x W doubles with W the padded width
+    // (the sources, or the pure and admix1 classes if more).
+    const std::string dir = make_temp_dir();
+    const std::string file = table_file(dir, 3, 5);  // 3 individuals, 2 loci
+    const struct {
+        const char* keywords;
+        const char* subject;
+        const char* largest;
+    } cases[] = {
+        // 8 x 5 x 1e5^2 x 8 bytes
+        {"CLASS 100000", "CLASS 100000 with 100000 classes and 100000 sources", "3.2 TB"},
+        // 8 x 5 x (2e9)^2 x 8 bytes
+        {"CLASS 2000000000", "CLASS 2000000000 with 2000000000 classes and 2000000000 sources", "1.28e+21 bytes"},
+        // C(16777216, 16777215) = 2^24 admixed classes: 8 x 5 x 2^48 x 8 bytes
+        {"CLASS 0 A1AUTO 2 A1LEVEL 16777215", "CLASS 0 with 16777216 classes and 2 sources", "90.1 PB"},
+    };
+    const std::string available = byte_text(physical_memory_bytes());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        auto size = [&] {
+            RunObjects run;
+            run.read("t\nDATAFILE " + file + " " + c.keywords);
+            run.par.get_loci_ind(run.lp, run.data);
+            run.par.get_class(run.lp);
+            run.par.get_storage(run.lp, run.data);
+        };
+        EXPECT_EXIT({ dup2(2, 1); size(); }, ::testing::ExitedWithCode(1),
+                    literal(std::string("Error detected! : Not enough memory for ") + c.subject +
+                            ", 3 individuals, 2 loci and ALLELE 5: ") +
+                        ".* of storage needed, more than the " + literal(available) +
+                        " of physical memory; the largest part is the E-M's share coefficients " + ".*, " +
+                        literal(c.largest) + "\n");
     }
 }
 
