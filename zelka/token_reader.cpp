@@ -28,7 +28,9 @@ const std::array<unsigned char, 256> TokenReader::kinds = [] {
 
 TokenReader::TokenReader(const std::string& file) : file_(file)
 {
-    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, so that a named pipe without a writer is
+    // refused below instead of blocking the run.
+    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) error("Cannot open data file " + file);
     struct stat st {};
     if (::fstat(fd_, &st) != 0) error("Cannot open data file " + file);
@@ -36,6 +38,7 @@ TokenReader::TokenReader(const std::string& file) : file_(file)
     // It is read once to count and once to load, which a pipe or a device
     // does not allow (and a device such as /dev/zero never ends).
     if (!S_ISREG(st.st_mode)) error("Data file " + file + " is not a regular file");
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     buf_.resize(buffer_size);
 }
 

@@ -162,6 +162,9 @@ TEST(GenotypeData, OddAlleleFieldIsPassedOver)
 
 TEST(GenotypeData, HeaderLineAndLineEnds)
 {
+    // Each record is read from the line (two lines with STRUCTURE) that the
+    // count saw: lines end at LF, CR LF or a lone CR, blanks, tabs and
+    // commas split fields, and the fields beyond a record are passed over.
     const std::string dir = make_temp_dir();
     const std::string names(100000, 'n');
     const struct {
@@ -172,6 +175,12 @@ TEST(GenotypeData, HeaderLineAndLineEnds)
         {"long header", names + " b c\ni1 1 2\ni2 3 4\n", "HEADER"},
         {"blank lines before the header", "\n  \t\r\nid a b\r\n\r\ni1 1 2\r\ni2 3 4", "HEADER"},
         {"CR LF", "i1\t1\t2\r\ni2 3 4\r\n", ""},
+        {"CR only", "i1 1 2\ri2 3 4\r", ""},
+        {"CR only with a header and blank lines", "id a b\r\r  \ri1 1 2\r\ri2 3 4", "HEADER"},
+        {"commas", "i1,1,2\ni2 ,3, 4,\n", ""},
+        {"a comma after the ID and an odd allele field", "i1,1 2 9\ni2 3,4 9\n", ""},
+        {"STRUCTURE across every line end", "x 1\r\ni1 2\r\rx 3\n\ni2 4", "STRUCTURE"},
+        {"STRUCTURE with an unpaired last line", "x 1\ri1 2\rx 3\ri2 4\rodd 9\r", "STRUCTURE"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,6 +281,7 @@ TEST(GenotypeDataDeathTest, BadFieldsAndShortFiles)
         {"class.raw", "a one 1 2\n", "FIX2CLASS", ": individual 1: 'one' is not a whole integer (fixed class)"},
         {"range.raw", "a 1 99999999999\n", "", ": individual 1: '99999999999' is not a whole integer (allele at locus 1)"},
         {"real.raw", "a 1.0 2\n", "", ": individual 1: '1.0' is not a whole integer (allele at locus 1)"},
+        {"formfeed.raw", "a 1\f2 3\nb 4 5\n", "", ": individual 1: '1\f2' is not a whole integer (allele at locus 1)"},
         {"hwdx.raw", "a 1 2 3 -1\n", "HWD", "Cannot use HWD option w/ male X chr data"},
         {"hwdbig.raw", "a 1 2\nb 99999 99999\n", "HWD",
          "HWD cannot join alleles 99999 and 99999 of individual 2 at locus 1 into one integer"},
@@ -311,19 +321,34 @@ TEST(GenotypeDataDeathTest, FileEndsBeforeTheCountedIndividuals)
     EXPECT_FATAL(read_three(),
                  "Data file " + setup_fixture("four_values.raw") + " ends before the record of individual 3 is complete");
 
-    // A file gone between the count and the reading.
-    const std::string dir = make_temp_dir();
-    auto vanished = [&] {
-        write_file(dir + "/gone.raw", "a 1 2\n");
-        RunObjects run;
-        run.read("t\nDATAFILE " + dir + "/gone.raw");
-        run.par.get_loci_ind(run.lp, run.data);
-        run.par.get_class(run.lp);
-        run.par.get_storage(run.lp, run.data);
-        std::remove((dir + "/gone.raw").c_str());
-        run.data.load(run.par);
+    // A file changed between the count and the reading.
+    const std::string file = make_temp_dir() + "/changed.raw";
+    const struct {
+        const char* name;
+        const char* after;  // nullptr: removed
+        std::string message;
+    } changes[] = {
+        {"removed", nullptr, "Cannot open data file " + file},
+        {"a line shortened", "a 1 2\nb 3\n",
+         "Data file " + file + ": line 2 ends before the record of individual 2 is complete"},
     };
-    EXPECT_FATAL(vanished(), "Cannot open data file " + dir + "/gone.raw");
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        auto read_changed = [&] {
+            write_file(file, "a 1 2\nb 3 4\n");
+            RunObjects run;
+            run.read("t\nDATAFILE " + file);
+            run.par.get_loci_ind(run.lp, run.data);
+            run.par.get_class(run.lp);
+            run.par.get_storage(run.lp, run.data);
+            if (c.after)
+                write_file(file, c.after);
+            else
+                std::remove(file.c_str());
+            run.data.load(run.par);
+        };
+        EXPECT_FATAL(read_changed(), c.message);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
+
+#include "fatal_stop.h"
 
 #include "memory_budget.h"
 #include "run_program.h"
@@ -63,15 +68,95 @@ TEST(LociAndIndividuals, CountedForEveryLayout)
     }
 }
 
-TEST(LociAndIndividuals, BlankLinesCommasAndCrLfDoNotCount)
+TEST(LociAndIndividuals, LineEndsSeparatorsAndBlankLines)
 {
+    // Lines end at LF, CR LF or a lone CR; blanks, tabs and commas split
+    // fields; lines without a field do not count. A form feed or a vertical
+    // tab belongs to its field like a letter.
     const std::string dir = make_temp_dir();
-    write_file(dir + "/mixed.raw", "\n  \nid a b\r\n\r\n x, 1 ,2\t\n\ny 3 4");
-    RunObjects run;
-    run.read("t\nHEADER DATAFILE " + dir + "/mixed.raw");
-    run.par.get_loci_ind(run.lp, run.data);
-    EXPECT_EQ(run.par.nind, 2);
-    EXPECT_EQ(run.par.nloci, 1);
+    const struct {
+        const char* name;
+        const char* text;
+        const char* keywords;
+        int individuals;
+        int loci;
+    } cases[] = {
+        {"blank lines, commas and CR LF", "\n  \nid a b\r\n\r\n x, 1 ,2\t\n\ny 3 4", "HEADER", 2, 1},
+        {"CR only", "a 1 2\rb 3 4\rc 5 6\r", "", 3, 1},
+        {"CR, CR LF and LF", "a 1 2\r\r\n\n\rb 3 4\r\nc 5 6", "", 3, 1},
+        {"commas only", "a,1,2,3,4\nb,5,6,,7,8,\n", "", 2, 2},
+        {"form feed and vertical tab", "a 1\f2 3 4\nb\v 5 6 7\n", "", 2, 1},
+        {"STRUCTURE with CR only", "s 1 2\rs 3 4\r\rt 5 6\rt 7 8\r", "STRUCTURE", 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(dir + "/g.raw", c.text);
+        RunObjects run;
+        run.read(std::string("t\nDATAFILE ") + dir + "/g.raw " + c.keywords);
+        run.par.get_loci_ind(run.lp, run.data);
+        EXPECT_EQ(run.par.nind, c.individuals);
+        EXPECT_EQ(run.par.nloci, c.loci);
+    }
+}
+
+TEST(LociAndIndividualsDeathTest, UnequalLinesWholeOutput)
+{
+    // An "\nERROR\n" line at the line end of every non-empty line whose
+    // field count differs from the one before it (none for a last line
+    // without a line end), then the fatal line; nothing else.
+    const std::string dir = make_temp_dir();
+    const std::string file = dir + "/u.raw";
+    const struct {
+        const char* name;
+        const char* text;
+        const char* keywords;
+        std::string errors;
+    } cases[] = {
+        {"3 3 2 3 fields", "a 1 2\nb 3 4\nc 5\nd 6 7\n", "", "\nERROR\n\nERROR\n"},
+        {"last line without its line end", "a 1 2\nb 3 4\nc 5", "", ""},
+        {"last line with its line end", "a 1 2\nc 5\n", "", "\nERROR\n"},
+        {"blank lines between", "a 1 2\n\n  \nb 3\n\nc 4\n", "", "\nERROR\n"},
+        {"CR and CR LF line ends", "a 1 2\rb 3\r\nc 4 5\r", "", "\nERROR\n\nERROR\n"},
+        {"header line of another count", "id x\na 1 2\nb 3 4\n", "HEADER", "\nERROR\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(file, c.text);
+        EXPECT_TRUE(stops_with(
+            [&] {
+                RunObjects run;
+                run.read(std::string("t\nDATAFILE ") + file + " " + c.keywords);
+                run.par.get_loci_ind(run.lp, run.data);
+            },
+            c.errors + error_line(file + " contains unequal lines.")));
+    }
+}
+
+TEST(LociAndIndividuals, ZelkaRefusesWhatIsNoGenotypeFile)
+{
+    // Devices and pipes (read twice, and /dev/zero would never end) and
+    // regular files with NUL characters (a sparse file of 1 GiB, read no
+    // further than its first byte) end in a fatal error, not a hang.
+    const std::string dir = make_temp_dir();
+    const std::string sparse = dir + "/zeros.raw";
+    write_file(sparse, "");
+    ASSERT_EQ(truncate(sparse.c_str(), 1L << 30), 0);
+    const std::string fifo = dir + "/pipe.raw";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {"/dev/zero", "Data file /dev/zero is not a regular file"},
+        {fifo, "Data file " + fifo + " is not a regular file"},
+        {sparse, "Data file " + sparse + ": line 1 holds a NUL character (it is not a text file)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const RunResult r = run_program({ZELKA_PATH}, "t\nDATAFILE " + c.file + "\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, error_line(c.message));
+    }
 }
 
 TEST(LociAndIndividualsDeathTest, FilesThatGiveNoData)
@@ -82,6 +167,8 @@ TEST(LociAndIndividualsDeathTest, FilesThatGiveNoData)
     write_file(dir + "/names.raw", "id a b\n");
     write_file(dir + "/short.raw", "a 1\nb 2\n");
     write_file(dir + "/unequal.raw", "a 1 2\nb 3\nc 4 5\n");
+    write_file(dir + "/nul.raw", std::string("a 1 2\r\n\rb 3\0 4\n", 15));
+    write_file(dir + "/long.raw", "a 1 2\nb 1 " + std::string((1 << 20) + 1, '7') + "\n");
     const std::string missing = dir + "/nothing_here.raw";
     const struct {
         std::string keywords;
@@ -100,6 +187,9 @@ TEST(LociAndIndividualsDeathTest, FilesThatGiveNoData)
         {"PHENO 3 DATAFILE " + table_file(dir, 2, 4),
          "Data file " + dir + "/table_2_4.raw holds no locus (fields per line: 4)"},
         {"DATAFILE " + dir + "/unequal.raw", "\nERROR\n\nERROR\nError detected! : " + dir + "/unequal.raw contains unequal lines."},
+        {"DATAFILE " + dir + "/nul.raw", "Data file " + dir + "/nul.raw: line 3 holds a NUL character (it is not a text file)"},
+        {"DATAFILE " + dir + "/long.raw",
+         "Data file " + dir + "/long.raw: line 2 holds a field longer than 1048576 characters"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keywords);
