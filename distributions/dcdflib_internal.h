@@ -26,6 +26,12 @@ double bcorr(double* a0, double* b0);
 double esum(int* mu, double* x);
 double brcomp(double* a, double* b, double* x, double* y);
 double brcmp1(int* mu, double* a, double* b, double* x, double* y);
+// For a0 < 1 < b0 < 8: steps b0 down into (0, 1] and returns ln Gamma(1 + a0)
+// plus the log of the factors stepped out; t := 1/Gamma(1 + a0 + b0) at the
+// reduced b0.
+double beta_shape_reduction(double a0, double* b0, double* t);
+// Gamma(1 + a + b) / (Gamma(1 + a) Gamma(1 + b)) for a, b <= 1, through gam1.
+double beta_unit_factor(double a, double b);
 double bpser(double* a, double* b, double* x, double* eps);
 double bup(double* a, double* b, double* x, double* y, int* n, double* eps);
 double bfrac(double* a, double* b, double* x, double* y, double* lambda, double* eps);
