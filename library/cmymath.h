@@ -54,4 +54,28 @@ double rndnorm();
 // CRandom (analysis program's build).
 void permute(std::vector<int>& v);
 
+// Distribution functions (defined in the distribution library, over its
+// entry points; not reentrant). They report no errors: a rejected argument
+// gives 0, a failed search its last trial value.
+// Standard normal lower tail by the polynomial of Abramowitz and Stegun
+// 26.2.17 (absolute error below 7.5e-8).
+double normdist(double x);
+// Power of the chi-square test of level a with df degrees of freedom against
+// noncentrality lambda.
+double pdf_power(double a, double df, double lambda);
+// Number of units for the chi-square test of level a with df degrees of
+// freedom to leave lower-tail probability b (1 - power) at its critical
+// value, c the noncentrality per unit.
+double pdf_sample(double a, double df, double c, double b);
+// Noncentral chi-square upper tail at x.
+double nchi(double x, double df, double lambda);
+// The x whose noncentral chi-square upper tail is a.
+double invnchi(double a, double df, double lambda);
+// The noncentrality whose chi-square upper tail at x is a.
+double ncpnchi(double a, double df, double x);
+// Normal upper tail at x.
+double norm(double x, double mean, double sd);
+// The x whose normal upper tail is a.
+double invnorm(double a, double mean, double sd);
+
 }  // namespace mymath
