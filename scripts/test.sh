@@ -15,7 +15,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 echo "== Sanitizer build and tests (ASan + UBSan)"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON -DZT_TESTS=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 OMP_NUM_THREADS=4 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 echo "== Fuzzing the sanitizer build (30 s per input)"

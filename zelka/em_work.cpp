@@ -1,5 +1,7 @@
 #include "em_work.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -21,6 +23,9 @@ const long double LN2 = 0.693147180559945309417232121458176568L;
 const long double RESCALE_BELOW = 0x1p-4096L;
 // Exponent differences beyond this give 0 in any long double.
 const long LDEXP_FLOOR = -20000;
+// Below this many unit x locus x class cells an iteration is too short to
+// gain from threads.
+const double SPLIT_MIN_CELLS = 32768.0;
 
 long double scale(long double x, long e)
 {
@@ -29,56 +34,22 @@ long double scale(long double x, long e)
 
 }  // namespace
 
-EmWork::EmWork(const Param& par, const LCAParam& lp, const Data& data)
+EmCodes::EmCodes(const Param& par, const Data& data)
     : nunit(data.nunit),
       nloci(data.nloci),
-      nclass(lp.nclass),
-      nsource(lp.nsource),
-      kmax(std::min(lp.nclass, lp.npure + static_cast<int>(lp.nadmix1))),
-      nallele(par.allele),
       nind(data.nind),
-      haploid(par.haploid),
-      fixed(par.fix2class),
-      prior(static_cast<std::size_t>(nclass), 0.0),
-      post(static_cast<std::size_t>(nunit) * nclass, 0.0),
-      width(std::max(nsource, kmax))
+      nblock((data.nloci + LOCUS_BLOCK - 1) / LOCUS_BLOCK),
+      ncodemax(2),
+      haploid(par.haploid)
 {
     // Code indices are held in 16 bits: the set-up refuses an ALLELE
     // count above LCAParam::MAXALLELE.
-
-    static const BlockStep e_table[] = {
-        &EmWork::e_block<0>, &EmWork::e_block<1>, &EmWork::e_block<2>, &EmWork::e_block<3>, &EmWork::e_block<4>,
-        &EmWork::e_block<5>, &EmWork::e_block<6>, &EmWork::e_block<7>, &EmWork::e_block<8>};
-    static const BlockStep product_table[] = {
-        &EmWork::product_block<0>, &EmWork::product_block<1>, &EmWork::product_block<2>,
-        &EmWork::product_block<3>, &EmWork::product_block<4>, &EmWork::product_block<5>,
-        &EmWork::product_block<6>, &EmWork::product_block<7>, &EmWork::product_block<8>};
-    e_kernel = width <= MAX_FIXED_WIDTH ? e_table[width] : e_table[0];
-    product_kernel = nclass <= MAX_FIXED_WIDTH ? product_table[nclass] : product_table[0];
-
-    const auto K = static_cast<std::size_t>(nclass);
-    const auto P = static_cast<std::size_t>(nsource);
-    const auto W = static_cast<std::size_t>(width);
-    const auto A = static_cast<std::size_t>(nallele);
-    const auto L = static_cast<std::size_t>(nloci);
     const auto N = static_cast<std::size_t>(nunit);
-
-    mix.resize(K * P);
-    for (int k = 0; k < nclass; ++k)
-        for (int m = 0; m < nsource; ++m) mix[k * P + m] = lp.mix.data[k][m + 1];
-
-    weight.resize(N);
-    unitclass.assign(N, 0);
-    for (int j = 0; j < nunit; ++j) {
-        weight[j] = data.weight[j];
-        unitclass[j] = data.unitclass[j];
-    }
+    weight.assign(data.weight.begin(), data.weight.begin() + nunit);
     ncode.assign(data.ncode.begin(), data.ncode.begin() + nloci);
+    for (int c : ncode) ncodemax = std::max(ncodemax, c);
 
-    // Genotype codes in blocks of loci; the slots of a last, partial block
-    // stay missing (index 0) and are never read.
-    const std::size_t nblock = (L + LOCUS_BLOCK - 1) / LOCUS_BLOCK;
-    codes.assign(nblock * N * LOCUS_BLOCK * 2, 0);
+    codes.assign(static_cast<std::size_t>(nblock) * N * LOCUS_BLOCK * 2, 0);
     for (int j = 0; j < nunit; ++j) {
         const IntArray& row1 = data.ucode1.data[j];
         const IntArray& row2 = data.ucode2.data[j];
@@ -89,31 +60,88 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const Data& data)
         }
     }
 
-    // The count part of the starting frequencies: copies of each code over
-    // the allele copies read at the locus (two per individual, one where the
-    // second allele is absent).
-    startcount.assign(L * A, 0.0);
+    // Two copies per individual, one where the second allele is absent.
+    const auto C = static_cast<std::size_t>(ncodemax);
+    startcount.assign(static_cast<std::size_t>(nloci) * C, 0.0);
     for (int l = 0; l < nloci; ++l) {
         const int copies = data.allele_copies(l + 1);
         for (int c = 2; c < ncode[l]; ++c)
-            startcount[l * A + c] = data.codecount.data[l][c] / static_cast<double>(copies);
+            startcount[l * C + c] = data.codecount.data[l][c] / static_cast<double>(copies);
     }
+}
 
-    sourcefreq.assign(L * P * A, 0.0);
-    classfreq.assign(L * A * K, 0.0);
-    numer.assign(L * A * W, 0.0);
+EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, const std::vector<int>& unitclass_,
+               int threads_)
+    : nunit(codes_.nunit),
+      nloci(codes_.nloci),
+      nclass(lp.nclass),
+      nsource(lp.nsource),
+      kmax(std::min(lp.nclass, lp.npure + static_cast<int>(lp.nadmix1))),
+      nallele(par.allele),
+      nind(codes_.nind),
+      haploid(codes_.haploid),
+      fixed(par.fix2class),
+      prior(static_cast<std::size_t>(nclass), 0.0),
+      post(static_cast<std::size_t>(nunit) * nclass, 0.0),
+      codes(codes_),
+      ncodemax(codes_.ncodemax),
+      width(std::max(nsource, kmax)),
+      nunitblock((nunit + UNIT_BLOCK - 1) / UNIT_BLOCK),
+      threads(std::max(1, threads_)),
+      big(static_cast<double>(nunit) * nloci * nclass >= SPLIT_MIN_CELLS)
+{
+    static const EBlock e_table[] = {
+        &EmWork::e_block<0>, &EmWork::e_block<1>, &EmWork::e_block<2>, &EmWork::e_block<3>, &EmWork::e_block<4>,
+        &EmWork::e_block<5>, &EmWork::e_block<6>, &EmWork::e_block<7>, &EmWork::e_block<8>};
+    static const PBlock product_table[] = {
+        &EmWork::product_block<0>, &EmWork::product_block<1>, &EmWork::product_block<2>,
+        &EmWork::product_block<3>, &EmWork::product_block<4>, &EmWork::product_block<5>,
+        &EmWork::product_block<6>, &EmWork::product_block<7>, &EmWork::product_block<8>};
+    e_kernel = width <= MAX_FIXED_WIDTH ? e_table[width] : e_table[0];
+    product_kernel = nclass <= MAX_FIXED_WIDTH ? product_table[nclass] : product_table[0];
+
+    const auto K = static_cast<std::size_t>(nclass);
+    const auto P = static_cast<std::size_t>(nsource);
+    const auto W = static_cast<std::size_t>(width);
+    const auto C = static_cast<std::size_t>(ncodemax);
+    const auto L = static_cast<std::size_t>(nloci);
+    const auto N = static_cast<std::size_t>(nunit);
+
+    mix.resize(K * P);
+    for (int k = 0; k < nclass; ++k)
+        for (int m = 0; m < nsource; ++m) mix[k * P + m] = lp.mix.data[k][m + 1];
+    unitclass.assign(unitclass_.begin(), unitclass_.begin() + nunit);
+
+    sourcefreq.assign(L * P * C, 0.0);
+    classfreq.assign(L * C * K, 0.0);
+    numer.assign(L * C * W, 0.0);
     denom.assign(L * W, 0.0);
     cweight.assign(K, 0.0);
     unitlik.assign(N, 0.0);
-    share.assign(A, 0.0);
-    coef.assign(LOCUS_BLOCK * A * W * W, 0.0);
-    postpad.assign(W, 0.0);
-    rbuf.assign(2 * W, 0.0);
-    gterm.assign(LOCUS_BLOCK * K, 1.0);
-    prod.assign(N * K, 1.0L);
-    prodexp.assign(N * K, 0);
-    term.assign(K, 0.0L);
-    termexp.assign(K, 0);
+    share.assign(C, 0.0);
+    cweightpart.assign(static_cast<std::size_t>(nunitblock) * K, 0.0);
+    llpart.assign(static_cast<std::size_t>(nunitblock), 0.0L);
+
+    scratch.resize(static_cast<std::size_t>(threads));
+    for (Scratch& s : scratch) {
+        s.coef.assign(LOCUS_BLOCK * C * W * W, 0.0);
+        s.postpad.assign(W, 0.0);
+        s.rbuf.assign(2 * W, 0.0);
+        s.missing.assign(LOCUS_BLOCK * static_cast<std::size_t>(kmax) * K, 0.0);
+        s.anymissing.assign(LOCUS_BLOCK, 0);
+        s.numer.assign(LOCUS_BLOCK * C * W, 0.0);
+        s.denom.assign(LOCUS_BLOCK * W, 0.0);
+        s.gterm.assign(LOCUS_BLOCK * K, 1.0);
+        s.prod.assign(UNIT_BLOCK * K, 1.0L);
+        s.prodexp.assign(UNIT_BLOCK * K, 0);
+        s.term.assign(K, 0.0L);
+        s.termexp.assign(K, 0);
+    }
+}
+
+void EmWork::fix_alone(int j)
+{
+    for (int u = 0; u < nunit; ++u) unitclass[u] = u == j ? 2 : 1;
 }
 
 void EmWork::fix_posteriors(int j)
@@ -123,8 +151,17 @@ void EmWork::fix_posteriors(int j)
     for (int k = 0; k < nclass; ++k) pj[k] = k + 1 == unitclass[j] ? 1.0 : 0.0;
 }
 
-void EmWork::random_start()
+void EmWork::draw_start(std::vector<double>& u) const
 {
+    std::size_t n = static_cast<std::size_t>(nunit) * (nclass - 1);
+    for (int l = 0; l < nloci; ++l) n += static_cast<std::size_t>(std::max(0, codes.ncode[l] - 2));
+    u.resize(n);
+    for (double& x : u) x = CRandom::rand();
+}
+
+void EmWork::start(const std::vector<double>& u)
+{
+    const double* next = u.data();
     // Posteriors: K - 1 draws per unit, the last class takes the rest. The
     // draws are made for fixed units too, so the sequence of random values
     // does not depend on the fixed classes.
@@ -132,21 +169,23 @@ void EmWork::random_start()
         double* pj = &post[static_cast<std::size_t>(j) * nclass];
         double sum = 0.0;
         for (int k = 0; k < nclass - 1; ++k) {
-            pj[k] = CRandom::rand() / (nclass - 1);
+            pj[k] = *next++ / (nclass - 1);
             sum += pj[k];
         }
         pj[nclass - 1] = 1.0 - sum;
         fix_posteriors(j);
     }
     std::fill(cweight.begin(), cweight.end(), 0.0);
+    for (int ub = 0; ub < nunitblock; ++ub) unit_block_weights(ub);
     std::fill(denom.begin(), denom.end(), 0.0);
 
     // Source frequencies: the sample frequency of each observed code plus a
     // random tenth, the same in every source (not normalised: the first M
     // step does that).
+    const std::vector<int>& ncode = codes.ncode;
     for (int l = 0; l < nloci; ++l)
         for (int c = 2; c < ncode[l]; ++c) {
-            const double v = startcount[static_cast<std::size_t>(l) * nallele + c] + CRandom::rand() / 10.0;
+            const double v = codes.startcount[static_cast<std::size_t>(l) * ncodemax + c] + *next++ / 10.0;
             for (int m = 0; m < nsource; ++m) {
                 q(l, m, c) = v;
                 num(l, m, c) = 0.0;
@@ -167,12 +206,11 @@ void EmWork::random_start()
 
 long double EmWork::iterate()
 {
-    e_step();
-    m_step();
+    em_steps();
     return likelihood();
 }
 
-void EmWork::block_shares(int block)
+void EmWork::block_shares(int block, double* coef) const
 {
     // coef[slot][c][k][m] = q[l][m][c] M[k][m] / s(l, k, c), with
     // s(l, k, c) = sum over sources of q M (taken as 1 when it is 0): the
@@ -182,8 +220,8 @@ void EmWork::block_shares(int block)
     const int first = block * LOCUS_BLOCK;
     const int last = std::min(first + LOCUS_BLOCK, nloci);
     for (int l = first; l < last; ++l) {
-        double* cf = coef.data() + static_cast<std::size_t>(l - first) * nallele * W * W;
-        for (int c = 2; c < ncode[l]; ++c)
+        double* cf = coef + static_cast<std::size_t>(l - first) * ncodemax * W * W;
+        for (int c = 2; c < codes.ncode[l]; ++c)
             for (int k = 0; k < kmax; ++k) {
                 const double* mk = &mix[static_cast<std::size_t>(k) * nsource];
                 long double s = 0.0L;
@@ -195,66 +233,91 @@ void EmWork::block_shares(int block)
     }
 }
 
-void EmWork::impute_missing(int l, int slot, const double* pj, double w)
+void EmWork::missing_counts(int l, const double* cf, const double* outer, double* nl, double* dl) const
 {
-    // A missing genotype counts every observed code by its expected share.
+    // A missing genotype counts every observed code by its expected share:
+    // for unit j, c x w_j x r_j(m, a) x sum over classes k of p[k][a]
+    // post[k][j] M[k][m], with r_j(m, a) = sum over the sharing classes k'
+    // of post[k'][j] coef[a][k'][m] and c the copies per genotype. Summed
+    // over the units missing here, that is a bilinear form in the outer
+    // product of the posteriors, outer[k'][k] = sum of w_j post[k'][j]
+    // post[k][j], which the E step accumulated.
     const std::size_t W = static_cast<std::size_t>(width);
-    const double copies_per_unit = haploid ? 1.0 : 2.0;
-    const double* cf = coef.data() + static_cast<std::size_t>(slot) * nallele * W * W;
+    const std::size_t K = static_cast<std::size_t>(nclass);
+    const double copies = haploid ? 1.0 : 2.0;
     for (int m = 0; m < nsource; ++m) {
-        double& d = denom[l * W + m];
-        for (int c = 2; c < ncode[l]; ++c) {
-            double r = 0.0;
-            for (std::size_t k = 0; k < W; ++k) r += postpad[k] * cf[(c * W + k) * W + m];
-            double& nm = num(l, m, c);
-            for (int k = 0; k < nclass; ++k) {
-                const double t = copies_per_unit * w * r * p(l, k, c) * pj[k] * mix[k * nsource + m];
-                nm += t;
-                d += t;
+        for (int c = 2; c < codes.ncode[l]; ++c) {
+            const double* cfc = cf + c * W * W;
+            const double* pc = &classfreq[at_p(l, 0, c)];
+            double t = 0.0;
+            for (std::size_t k = 0; k < K; ++k) {
+                double r = 0.0;
+                for (int k2 = 0; k2 < kmax; ++k2) r += outer[k2 * K + k] * cfc[k2 * W + m];
+                t += pc[k] * mix[k * nsource + m] * r;
             }
+            t *= copies;
+            nl[c * W + m] += t;
+            dl[m] += t;
         }
     }
 }
 
 template <int WC>
-void EmWork::e_block(int b)
+void EmWork::e_block(int b, Scratch& sc)
 {
     // W is the padded width, known at compile time except in the kernel for
     // any width (WC = 0).
     const std::size_t W = WC > 0 ? WC : static_cast<std::size_t>(width);
     const std::size_t N = static_cast<std::size_t>(nunit);
-    const std::size_t slotstride = static_cast<std::size_t>(nallele) * W * W;
+    const std::size_t K = static_cast<std::size_t>(nclass);
+    const std::size_t KS = static_cast<std::size_t>(kmax);
+    const std::size_t slotstride = static_cast<std::size_t>(ncodemax) * W * W;
     const int first = b * LOCUS_BLOCK;
     const int nslot = std::min(LOCUS_BLOCK, nloci - first);
-    block_shares(b);
+    double* const coef = sc.coef.data();
+    block_shares(b, coef);
+    double* const outer = sc.missing.data();
+    std::fill(outer, outer + nslot * KS * K, 0.0);
+    std::fill(sc.anymissing.begin(), sc.anymissing.end(), 0);
+    const std::size_t numstride = static_cast<std::size_t>(ncodemax) * W;
+    double* const numb = sc.numer.data();
+    double* const denb = sc.denom.data();
+    std::fill(numb, numb + nslot * numstride, 0.0);
+    std::fill(denb, denb + nslot * W, 0.0);
 
     double local[2 * (WC > 0 ? WC : 1)];
-    double* r1 = WC > 0 ? local : rbuf.data();
+    double* r1 = WC > 0 ? local : sc.rbuf.data();
     double* r2 = r1 + W;
-    double* pk = postpad.data();
+    double* pk = sc.postpad.data();
     for (std::size_t j = 0; j < N; ++j) {
         const double* pj = &post[j * nclass];
-        for (std::size_t k = 0; k < W; ++k) pk[k] = k < static_cast<std::size_t>(kmax) ? pj[k] : 0.0;
-        const double w = weight[j];
-        const std::uint16_t* g = &codes[(b * N + j) * LOCUS_BLOCK * 2];
+        for (std::size_t k = 0; k < W; ++k) pk[k] = k < KS ? pj[k] : 0.0;
+        const double w = codes.weight[j];
+        const std::uint16_t* g = &codes.codes[(b * N + j) * LOCUS_BLOCK * 2];
         for (int s = 0; s < nslot; ++s) {
-            const int l = first + s;
             const std::size_t c1 = g[2 * s];
             const std::size_t c2 = g[2 * s + 1];
             if (c1 == 0) {
-                impute_missing(l, s, pj, w);
+                // Missing: the unit's weighted posteriors join the outer
+                // product of this locus.
+                double* o = outer + s * KS * K;
+                for (std::size_t k2 = 0; k2 < KS; ++k2) {
+                    const double x = w * pj[k2];
+                    for (std::size_t k = 0; k < K; ++k) o[k2 * K + k] += x * pj[k];
+                }
+                sc.anymissing[s] = 1;
                 continue;
             }
             if (c1 == 1) continue;  // no allele copy: nothing to count
 
             // r(c) = sum over the sharing classes, in class order, of the
             // unit's posterior times the coefficient.
-            const double* cf1 = coef.data() + s * slotstride + c1 * W * W;
+            const double* cf1 = coef + s * slotstride + c1 * W * W;
             for (std::size_t m = 0; m < W; ++m) r1[m] = 0.0;
             for (std::size_t k = 0; k < W; ++k)
                 for (std::size_t m = 0; m < W; ++m) r1[m] += pk[k] * cf1[k * W + m];
-            double* nl = numer.data() + static_cast<std::size_t>(l) * nallele * W;
-            double* dl = denom.data() + static_cast<std::size_t>(l) * W;
+            double* nl = numb + s * numstride;
+            double* dl = denb + s * W;
             if (c2 == 1) {
                 // One copy.
                 for (std::size_t m = 0; m < W; ++m) {
@@ -263,7 +326,7 @@ void EmWork::e_block(int b)
                 }
             } else {
                 // Two copies: c1's, then c2's (onto c1's when they are the same).
-                const double* cf2 = coef.data() + s * slotstride + c2 * W * W;
+                const double* cf2 = coef + s * slotstride + c2 * W * W;
                 for (std::size_t m = 0; m < W; ++m) r2[m] = 0.0;
                 for (std::size_t k = 0; k < W; ++k)
                     for (std::size_t m = 0; m < W; ++m) r2[m] += pk[k] * cf2[k * W + m];
@@ -273,60 +336,84 @@ void EmWork::e_block(int b)
             }
         }
     }
-}
 
-void EmWork::e_step()
-{
-    for (int j = 0; j < nunit; ++j) {
-        const double* pj = &post[static_cast<std::size_t>(j) * nclass];
-        for (int k = 0; k < nclass; ++k) cweight[k] += weight[j] * pj[k];
-    }
-
-    // Locus-major: every expected count sums over the units in unit order.
-    const int nblock = (nloci + LOCUS_BLOCK - 1) / LOCUS_BLOCK;
-    for (int b = 0; b < nblock; ++b) (this->*e_kernel)(b);
+    // The missing genotypes' counts, once per locus, after the observed
+    // ones; then the block's counts go out (onto the zeros the M step left).
+    for (int s = 0; s < nslot; ++s)
+        if (sc.anymissing[s])
+            missing_counts(first + s, coef + s * slotstride, outer + s * KS * K, numb + s * numstride, denb + s * W);
+    std::copy(numb, numb + nslot * numstride, numer.begin() + static_cast<std::ptrdiff_t>(first * numstride));
+    std::copy(denb, denb + nslot * W, denom.begin() + static_cast<std::ptrdiff_t>(first * W));
 
     // The shares of the last unit (postpad holds its posteriors) at the last
     // locus for the last source, kept for the model's scratch vector.
-    if (nunit > 0 && nloci > 0) {
-        const std::size_t W = static_cast<std::size_t>(width);
+    if (b == codes.nblock - 1 && N > 0) {
         const int l = nloci - 1;
-        const double* cf = coef.data() + static_cast<std::size_t>(l % LOCUS_BLOCK) * nallele * W * W;
-        for (int c = 2; c < ncode[l]; ++c) {
+        const double* cf = coef + static_cast<std::size_t>(l - first) * slotstride;
+        for (int c = 2; c < codes.ncode[l]; ++c) {
             double r = 0.0;
-            for (std::size_t k = 0; k < W; ++k) r += postpad[k] * cf[(c * W + k) * W + nsource - 1];
+            for (std::size_t k = 0; k < W; ++k) r += pk[k] * cf[(c * W + k) * W + nsource - 1];
             share[c] = r;
         }
     }
 }
 
-void EmWork::m_step()
+void EmWork::unit_block_weights(int ub)
 {
-    for (int l = 0; l < nloci; ++l)
-        for (int c = 2; c < ncode[l]; ++c)
-            for (int k = 0; k < nclass; ++k) p(l, k, c) = 0.0;
+    // The weighted posterior sums of one block of units, in unit order.
+    const std::size_t K = static_cast<std::size_t>(nclass);
+    double* part = &cweightpart[ub * K];
+    std::fill(part, part + K, 0.0);
+    const int j1 = std::min(nunit, (ub + 1) * UNIT_BLOCK);
+    for (int j = ub * UNIT_BLOCK; j < j1; ++j) {
+        const double* pj = &post[j * K];
+        for (std::size_t k = 0; k < K; ++k) part[k] += codes.weight[j] * pj[k];
+    }
+}
 
-    for (int l = 0; l < nloci; ++l)
-        for (int m = 0; m < nsource; ++m) {
-            double& d = denom[static_cast<std::size_t>(l) * width + m];
-            for (int c = 2; c < ncode[l]; ++c) {
-                const double v = d > 0.0 ? num(l, m, c) / d : 0.0;
-                q(l, m, c) = v;
-                for (int k = 0; k < nclass; ++k) p(l, k, c) += mix[k * nsource + m] * v;
-                num(l, m, c) = 0.0;
-            }
-            d = 0.0;
-        }
+void EmWork::em_steps()
+{
+    // The E step's expected counts and the M step's frequencies, block of
+    // loci by block of loci: the M step of a locus reads only that locus's
+    // counts, and the E step of a block only that block's frequencies.
+    // Within a block every count sums over the units in unit order.
+#pragma omp parallel for schedule(dynamic) num_threads(threads) if (parallel())
+    for (int b = 0; b < codes.nblock; ++b) {
+        (this->*e_kernel)(b, scratch[omp_get_thread_num()]);
+        const int last = std::min(nloci, (b + 1) * LOCUS_BLOCK);
+        for (int l = b * LOCUS_BLOCK; l < last; ++l) m_step(l);
+    }
 
-    // The weights sum to the number of individuals, grouped or not.
+    // Priors: the weighted posterior sums of the units, which the start or
+    // the last likelihood pass formed by blocks of units, summed in block
+    // order; the weights sum to the number of individuals, grouped or not.
+    for (int ub = 0; ub < nunitblock; ++ub)
+        for (int k = 0; k < nclass; ++k) cweight[k] += cweightpart[static_cast<std::size_t>(ub) * nclass + k];
     for (int k = 0; k < nclass; ++k) {
         prior[k] = cweight[k] / nind;
         cweight[k] = 0.0;
     }
 }
 
+void EmWork::m_step(int l)
+{
+    const int ncode = codes.ncode[l];
+    for (int c = 2; c < ncode; ++c)
+        for (int k = 0; k < nclass; ++k) p(l, k, c) = 0.0;
+    for (int m = 0; m < nsource; ++m) {
+        double& d = denom[static_cast<std::size_t>(l) * width + m];
+        for (int c = 2; c < ncode; ++c) {
+            const double v = d > 0.0 ? num(l, m, c) / d : 0.0;
+            q(l, m, c) = v;
+            for (int k = 0; k < nclass; ++k) p(l, k, c) += mix[k * nsource + m] * v;
+            num(l, m, c) = 0.0;
+        }
+        d = 0.0;
+    }
+}
+
 template <int KC>
-void EmWork::product_block(int b)
+void EmWork::product_block(int b, int j0, int j1, Scratch& sc) const
 {
     // The genotype terms of a unit in the block are formed first, as
     // doubles: p(c1) p(c2), times 2 for a heterozygote; with one copy the
@@ -341,13 +428,13 @@ void EmWork::product_block(int b)
     const int nslot = std::min(LOCUS_BLOCK, nloci - first);
 
     double local[LOCUS_BLOCK * (KC > 0 ? KC : 1)];
-    double* gt = KC > 0 ? local : gterm.data();
-    for (std::size_t j = 0; j < N; ++j) {
-        const std::uint16_t* g = &codes[(b * N + j) * LOCUS_BLOCK * 2];
+    double* gt = KC > 0 ? local : sc.gterm.data();
+    for (int j = j0; j < j1; ++j) {
+        const std::uint16_t* g = &codes.codes[(b * N + j) * LOCUS_BLOCK * 2];
         for (int s = 0; s < nslot; ++s) {
             const std::size_t c1 = g[2 * s];
             const std::size_t c2 = g[2 * s + 1];
-            const double* pl = &classfreq[static_cast<std::size_t>(first + s) * nallele * K];
+            const double* pl = &classfreq[static_cast<std::size_t>(first + s) * ncodemax * K];
             const double* p1 = pl + c1 * K;
             const double* p2 = pl + c2 * K;
             const bool two = c2 > 1;
@@ -358,8 +445,8 @@ void EmWork::product_block(int b)
                 gs[k] = two && k >= sharing ? 1.0 : v;
             }
         }
-        long double* pr = &prod[j * K];
-        long* pe = &prodexp[j * K];
+        long double* pr = &sc.prod[(j - j0) * K];
+        long* pe = &sc.prodexp[(j - j0) * K];
         for (std::size_t k = 0; k < K; ++k) {
             long double x = pr[k];
             for (int s = 0; s < nslot; ++s) x *= gt[s * K + k];
@@ -375,19 +462,33 @@ void EmWork::product_block(int b)
 
 long double EmWork::likelihood()
 {
-    std::fill(prod.begin(), prod.end(), 1.0L);
-    std::fill(prodexp.begin(), prodexp.end(), 0);
+#pragma omp parallel for schedule(dynamic) num_threads(threads) if (parallel())
+    for (int ub = 0; ub < nunitblock; ++ub) llpart[ub] = unit_block_likelihood(ub, scratch[omp_get_thread_num()]);
+    long double LL = 0.0L;
+    for (int ub = 0; ub < nunitblock; ++ub) LL += llpart[ub];
+    return LL;
+}
+
+long double EmWork::unit_block_likelihood(int ub, Scratch& sc)
+{
+    const int j0 = ub * UNIT_BLOCK;
+    const int j1 = std::min(nunit, j0 + UNIT_BLOCK);
+    const std::size_t K = static_cast<std::size_t>(nclass);
+    const std::size_t cells = static_cast<std::size_t>(j1 - j0) * K;
+    std::fill(sc.prod.begin(), sc.prod.begin() + cells, 1.0L);
+    std::fill(sc.prodexp.begin(), sc.prodexp.begin() + cells, 0);
 
     // The product over loci of every unit and class, in locus order, once
     // for both the likelihood and the posteriors.
-    const int nblock = (nloci + LOCUS_BLOCK - 1) / LOCUS_BLOCK;
-    for (int b = 0; b < nblock; ++b) (this->*product_kernel)(b);
+    for (int b = 0; b < codes.nblock; ++b) (this->*product_kernel)(b, j0, j1, sc);
 
+    long double* const term = sc.term.data();
+    long* const termexp = sc.termexp.data();
     long double LL = 0.0L;
-    for (int j = 0; j < nunit; ++j) {
-        const long double* pr = &prod[static_cast<std::size_t>(j) * nclass];
-        const long* pe = &prodexp[static_cast<std::size_t>(j) * nclass];
-        double* pj = &post[static_cast<std::size_t>(j) * nclass];
+    for (int j = j0; j < j1; ++j) {
+        const long double* pr = &sc.prod[(j - j0) * K];
+        const long* pe = &sc.prodexp[(j - j0) * K];
+        double* pj = &post[static_cast<std::size_t>(j) * K];
 
         // The class terms P(C=k) x product, each as mantissa and exponent,
         // and the largest exponent among the terms that are not 0.
@@ -414,12 +515,13 @@ long double EmWork::likelihood()
             S += term[k];
         }
         const long double L = scale(S, emax);
+        const double w = codes.weight[j];
 
         if (L >= DBL_MIN) {
             // L_j is a normal double: the plain arithmetic, unscaled.
             const double Lj = static_cast<double>(L);
             unitlik[j] = Lj;
-            LL += weight[j] * static_cast<long double>(std::log(Lj));
+            LL += w * static_cast<long double>(std::log(Lj));
             for (int k = 0; k < nclass; ++k)
                 pj[k] = static_cast<double>(prior[k] * scale(pr[k], pe[k]) / static_cast<long double>(Lj));
         } else {
@@ -427,44 +529,81 @@ long double EmWork::likelihood()
             // the posteriors as ratios of the scaled terms. A unit that no
             // class can produce (S = 0) gets ln 0 = -inf and 0 / 0.
             unitlik[j] = static_cast<double>(L);
-            LL += weight[j] * (std::log(S) + emax * LN2);
+            LL += w * (std::log(S) + emax * LN2);
             for (int k = 0; k < nclass; ++k) pj[k] = static_cast<double>(term[k] / S);
         }
         fix_posteriors(j);
     }
+    unit_block_weights(ub);
     return LL;
 }
 
-void EmWork::keep(Output& out) const
+bool EmWork::failed_unit(int& unit, int& locus) const
+{
+    // The unit likelihoods are those of the frequencies in classfreq, so
+    // the genotype terms can be formed again from them.
+    for (int j = 0; j < nunit; ++j) {
+        if (unitlik[j] > 0.0 && std::isfinite(unitlik[j])) continue;
+        unit = j;
+        locus = -1;
+        const std::size_t N = static_cast<std::size_t>(nunit);
+        for (int l = 0; l < nloci && locus < 0; ++l) {
+            const std::uint16_t* g = &codes.codes[((l / LOCUS_BLOCK * N + j) * LOCUS_BLOCK + l % LOCUS_BLOCK) * 2];
+            const bool two = g[1] > 1;
+            bool possible = false;
+            for (int k = 0; k < nclass; ++k) {
+                const double term = two && k >= kmax ? 1.0
+                                                     : classfreq[at_p(l, k, g[0])] * classfreq[at_p(l, k, g[1])];
+                if (prior[k] > 0.0 && term > 0.0) possible = true;
+            }
+            if (!possible) locus = l;
+        }
+        return true;
+    }
+    return false;
+}
+
+void EmWork::save(EmEstimates& e) const
+{
+    e.prior = prior;
+    e.post = post;
+    e.classfreq = classfreq;
+}
+
+void EmWork::keep(const EmEstimates& e, Output& out) const
 {
     for (int k = 0; k < nclass; ++k) {
-        out.prior[k + 1] = prior[k];
+        out.prior[k + 1] = e.prior[k];
         CVector& row = out.posterior.data[k];
-        for (int j = 0; j < nunit; ++j) row[j + 1] = post[static_cast<std::size_t>(j) * nclass + k];
+        for (int j = 0; j < nunit; ++j) row[j + 1] = e.post[static_cast<std::size_t>(j) * nclass + k];
     }
     for (int l = 0; l < nloci; ++l)
         for (int k = 0; k < nclass; ++k)
-            for (int c = 0; c < ncode[l]; ++c) out.freq[l + 1][k + 1][c + 1] = classfreq[at_p(l, k, c)];
+            for (int c = 0; c < codes.ncode[l]; ++c) out.freq[l + 1][k + 1][c + 1] = e.classfreq[at_p(l, k, c)];
 }
 
 void EmWork::store(LCAParam& lp) const
 {
+    // Entries for codes beyond those in use hold 0, as the model's own
+    // arrays do.
+    const int C = std::min(nallele, ncodemax);
     for (int k = 0; k < nclass; ++k) {
         lp.prior[k + 1] = prior[k];
         lp.cweight[k + 1] = cweight[k];
         for (int j = 0; j < nunit; ++j) lp.post.data[k][j + 1] = post[static_cast<std::size_t>(j) * nclass + k];
     }
     for (int j = 0; j < nunit; ++j) lp.unitlik[j + 1] = unitlik[j];
-    for (int c = 0; c < nallele; ++c) lp.share[c + 1] = share[c];
+    for (int c = 0; c < nallele; ++c) lp.share[c + 1] = c < C ? share[c] : 0.0;
     for (int l = 0; l < nloci; ++l) {
         for (int m = 0; m < nsource; ++m) {
             lp.denom.data[l][m + 1] = denom[static_cast<std::size_t>(l) * width + m];
             for (int c = 0; c < nallele; ++c) {
-                lp.sourcefreq.data[l].data[m][c + 1] = sourcefreq[at_q(l, m, c)];
-                lp.numer.data[l].data[m][c + 1] = numer[at_num(l, m, c)];
+                lp.sourcefreq.data[l].data[m][c + 1] = c < C ? sourcefreq[at_q(l, m, c)] : 0.0;
+                lp.numer.data[l].data[m][c + 1] = c < C ? numer[at_num(l, m, c)] : 0.0;
             }
         }
         for (int k = 0; k < nclass; ++k)
-            for (int c = 0; c < nallele; ++c) lp.classfreq.data[l].data[k][c + 1] = classfreq[at_p(l, k, c)];
+            for (int c = 0; c < nallele; ++c)
+                lp.classfreq.data[l].data[k][c + 1] = c < C ? classfreq[at_p(l, k, c)] : 0.0;
     }
 }

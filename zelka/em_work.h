@@ -1,17 +1,24 @@
 #pragma once
-// EmWork: the working state of one E-M fit, held in flat contiguous arrays,
-// and the steps of an iteration on it.
+// The working state of E-M fits, held in flat contiguous arrays, and the
+// steps of an iteration on it.
+//
+// EmCodes holds what every fit on one data set reads and none writes: the
+// coded genotypes, the unit weights and the code counts. EmWork holds the
+// estimates and accumulators of one fit; several can run side by side on
+// one EmCodes (repeats, or the fits of a distance run), and one can split
+// its own iteration over threads. Every sum is formed in an order fixed by
+// the data alone (loci in blocks of LOCUS_BLOCK, units in blocks of
+// UNIT_BLOCK, the blocks' parts summed in block order), so the results do
+// not depend on the number of threads.
 //
 // The model's own storage (LCAParam) is made of vectors of vectors; the
 // iteration runs here instead and hands its values back at the end (store).
-// Everything is allocated by the constructor: no step allocates.
+// Everything is allocated by the constructors: no step allocates.
 //
-// Indices in this object count from 0: unit j, locus l, class k, source m,
-// allele code index c (code c + 1; index 0 the missing code, 1 the code of
-// an absent second allele, 2.. the observed codes). The genotype codes are
-// kept as 16-bit code indices, grouped by blocks of LOCUS_BLOCK loci: within
-// a block, unit by unit, the pairs of that unit's loci lie next to each
-// other, so both passes over the genotypes read them in one stream.
+// Indices count from 0: unit j, locus l, class k, source m, allele code
+// index c (code c + 1; index 0 the missing code, 1 the code of an absent
+// second allele, 2.. the observed codes). The per-code arrays have the
+// stride `ncodemax`, the largest number of codes in use at any locus.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,33 +29,84 @@ class LCAParam;
 class Data;
 class Output;
 
-class EmWork {
+class EmCodes {
 public:
     static constexpr int LOCUS_BLOCK = 8;
 
-    EmWork(const Param& par, const LCAParam& lp, const Data& data);
+    EmCodes(const Param& par, const Data& data);
 
-    // The random start of a repeat: posteriors, then starting frequencies,
-    // drawn from CRandom in that order; accumulators cleared.
-    void random_start();
+    int nunit;
+    int nloci;
+    int nind;
+    int nblock;    // blocks of LOCUS_BLOCK loci
+    int ncodemax;  // the largest code count at any locus (at least 2)
+    bool haploid;
+    std::vector<double> weight;  // nunit
+    std::vector<int> ncode;      // nloci: codes in use
+    // Genotype code indices, 16 bits each, blocks x nunit x LOCUS_BLOCK x 2:
+    // within a block, unit by unit, the pairs of that unit's loci lie next
+    // to each other, so both passes over the genotypes read them in one
+    // stream. A genotype with one allele copy (HAPLOID, or no second
+    // allele) has the second index 1, whose frequency is 1 in every class;
+    // the slots of a last, partial block stay missing and are never read.
+    std::vector<std::uint16_t> codes;
+    // The count part of the starting frequencies: copies of each code over
+    // the allele copies read at the locus. nloci x ncodemax.
+    std::vector<double> startcount;
+};
+
+// The estimates of one repeat, kept apart from the working arrays.
+struct EmEstimates {
+    std::vector<double> prior;      // K
+    std::vector<double> post;       // nunit x K
+    std::vector<double> classfreq;  // as EmWork's
+};
+
+class EmWork {
+public:
+    static constexpr int LOCUS_BLOCK = EmCodes::LOCUS_BLOCK;
+    static constexpr int UNIT_BLOCK = 64;
+
+    // A fit of the model lp on the codes, with the fixed classes of
+    // unitclass (used under FIX2CLASS), splitting each iteration over up
+    // to `threads` threads.
+    EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes, const std::vector<int>& unitclass,
+           int threads);
+
+    // The random values a start takes: nunit x (K - 1) for the posteriors,
+    // then one per observed code of every locus, drawn from CRandom in that
+    // order into u (resized once).
+    void draw_start(std::vector<double>& u) const;
+    // The start of a repeat from those values: posteriors, then starting
+    // frequencies; accumulators cleared.
+    void start(const std::vector<double>& u);
     // One iteration but the trace: E step, M step, priors, likelihood and
     // posteriors. Returns the log-likelihood of the new estimates.
     long double iterate();
 
-    // The best repeat so far: priors, posteriors and class frequencies.
-    void keep(Output& out) const;
+    // Unit j alone fixed in class 2, every other unit in class 1.
+    void fix_alone(int j);
+
+    void save(EmEstimates& e) const;
+    void keep(const EmEstimates& e, Output& out) const;
     // Leaves the model's storage holding this fit's working values.
     void store(LCAParam& lp) const;
 
-    int nunit;
-    int nloci;
-    int nclass;   // K
-    int nsource;  // P
-    int kmax;     // pure and admix1 classes; the admix2 classes follow
-    int nallele;  // ALLELE: the stride of the per-code arrays
-    int nind;
-    bool haploid;
-    bool fixed;   // FIX2CLASS: fixed units keep their class
+    // Why the log-likelihood is not finite: the first unit whose
+    // likelihood is 0 or not a number, and the first locus at which every
+    // class with a positive prior gives its genotype the probability 0
+    // (-1 when there is none). False when every unit likelihood is fine.
+    bool failed_unit(int& unit, int& locus) const;
+
+    const int nunit;
+    const int nloci;
+    const int nclass;   // K
+    const int nsource;  // P
+    const int kmax;     // pure and admix1 classes; the admix2 classes follow
+    const int nallele;  // ALLELE: the stride of the model's storage
+    const int nind;
+    const bool haploid;
+    const bool fixed;   // FIX2CLASS: fixed units keep their class
 
     std::vector<double> prior;  // K
     std::vector<double> post;   // nunit x K, unit-major
@@ -57,70 +115,93 @@ private:
     // Kernels compiled for widths 1 .. MAX_FIXED_WIDTH; 0 is the kernel for
     // any width, read at run time.
     static constexpr int MAX_FIXED_WIDTH = 8;
-    using BlockStep = void (EmWork::*)(int block);
-    template <int W> void e_block(int block);
-    template <int KC> void product_block(int block);
 
-    void e_step();
-    void m_step();
+    // What one thread of an iteration writes besides the fit's own arrays.
+    struct Scratch {
+        // Share coefficients q[l][m][c] M[k][m] / s(l, k, c) of one block
+        // of loci: [slot][c][k][m], width x width per code.
+        std::vector<double> coef;
+        // One unit's posteriors of the sharing classes, padded with zeros.
+        std::vector<double> postpad;  // width
+        std::vector<double> rbuf;     // 2 x width: the kernel for any width
+        // Per slot of a block, the weighted outer product of the
+        // posteriors (sharing classes x all classes) over the units whose
+        // genotype is missing there, and whether there is any.
+        std::vector<double> missing;  // LOCUS_BLOCK x kmax x K
+        std::vector<char> anymissing; // LOCUS_BLOCK
+        // The expected counts of one block of loci, added up here and
+        // written out once, so that threads on neighbouring blocks do not
+        // write to the same cache lines all the time.
+        std::vector<double> numer;    // LOCUS_BLOCK x ncodemax x width
+        std::vector<double> denom;    // LOCUS_BLOCK x width
+        std::vector<double> gterm;    // LOCUS_BLOCK x K: the kernel for any K
+        // The running products over loci of one block of units, each held
+        // as a long double mantissa times 2^exponent so that it cannot
+        // underflow.
+        std::vector<long double> prod;  // UNIT_BLOCK x K
+        std::vector<long> prodexp;      // UNIT_BLOCK x K
+        // The class terms of one unit, as mantissa and exponent, then
+        // brought to the scale of the largest.
+        std::vector<long double> term;  // K
+        std::vector<long> termexp;      // K
+    };
+
+    using EBlock = void (EmWork::*)(int block, Scratch& s);
+    using PBlock = void (EmWork::*)(int block, int j0, int j1, Scratch& s) const;
+    template <int W> void e_block(int block, Scratch& s);
+    template <int KC> void product_block(int block, int j0, int j1, Scratch& s) const;
+
+    void em_steps();
+    void m_step(int l);
+    void unit_block_weights(int ub);
     long double likelihood();
+    long double unit_block_likelihood(int ub, Scratch& s);
     void fix_posteriors(int j);
-    void block_shares(int block);
-    void impute_missing(int l, int slot, const double* pj, double w);
+    void block_shares(int block, double* coef) const;
+    void missing_counts(int l, const double* coef, const double* outer, double* numer, double* denom) const;
+    bool parallel() const { return threads > 1 && big; }
 
     std::size_t at_q(int l, int m, int c) const
     {
-        return (static_cast<std::size_t>(l) * nsource + m) * nallele + c;
+        return (static_cast<std::size_t>(l) * nsource + m) * ncodemax + c;
     }
     std::size_t at_p(int l, int k, int c) const
     {
-        return (static_cast<std::size_t>(l) * nallele + c) * nclass + k;
+        return (static_cast<std::size_t>(l) * ncodemax + c) * nclass + k;
     }
     std::size_t at_num(int l, int m, int c) const
     {
-        return (static_cast<std::size_t>(l) * nallele + c) * width + m;
+        return (static_cast<std::size_t>(l) * ncodemax + c) * width + m;
     }
     double& q(int l, int m, int c) { return sourcefreq[at_q(l, m, c)]; }
+    double q(int l, int m, int c) const { return sourcefreq[at_q(l, m, c)]; }
     double& p(int l, int k, int c) { return classfreq[at_p(l, k, c)]; }
     double& num(int l, int m, int c) { return numer[at_num(l, m, c)]; }
 
+    const EmCodes& codes;
+    const int ncodemax;
     // The E step's width: sources and sharing classes (the pure and admix1
     // ones) are both padded to max(P, kmax), with zero coefficients and
     // zero posteriors, which add exact zeros.
-    int width;
-    BlockStep e_kernel;
-    BlockStep product_kernel;
+    const int width;
+    const int nunitblock;
+    const int threads;
+    bool big;  // enough work per iteration to split it over threads
+    EBlock e_kernel;
+    PBlock product_kernel;
 
     std::vector<double> mix;         // K x P
-    std::vector<double> weight;      // nunit
     std::vector<int> unitclass;      // nunit: fixed class, 0 free
-    std::vector<int> ncode;          // nloci: codes in use
-    // Genotype code indices, blocks x nunit x LOCUS_BLOCK x 2. A genotype
-    // with one allele copy (HAPLOID, or no second allele) has the second
-    // index 1, whose frequency is 1 in every class.
-    std::vector<std::uint16_t> codes;
-    std::vector<double> sourcefreq;  // q: L x P x ALLELE
-    std::vector<double> classfreq;   // p: L x ALLELE x K (class inner)
-    std::vector<double> numer;       // L x ALLELE x width (source inner)
+    std::vector<double> sourcefreq;  // q: L x P x ncodemax
+    std::vector<double> classfreq;   // p: L x ncodemax x K (class inner)
+    std::vector<double> numer;       // L x ncodemax x width (source inner)
     std::vector<double> denom;       // L x width
     std::vector<double> cweight;     // K
     std::vector<double> unitlik;     // nunit
-    std::vector<double> share;       // ALLELE: r of the last unit, locus and source
-    std::vector<double> startcount;  // L x ALLELE: sample frequency of each code
-
-    // Share coefficients q[l][m][c] M[k][m] / s(l, k, c) of one block of
-    // loci: [slot][c][k][m], width x width per code.
-    std::vector<double> coef;
-    // One unit's posteriors of the sharing classes, padded with zeros.
-    std::vector<double> postpad;     // width
-    std::vector<double> rbuf;        // 2 x width: the kernel for any width
-    std::vector<double> gterm;       // LOCUS_BLOCK x K: idem
-    // The running products over loci of every unit and class, each held as
-    // a long double mantissa times 2^exponent so that it cannot underflow.
-    std::vector<long double> prod;   // nunit x K
-    std::vector<long> prodexp;       // nunit x K
-    // The class terms of one unit, as mantissa and exponent, then brought
-    // to the scale of the largest.
-    std::vector<long double> term;   // K
-    std::vector<long> termexp;       // K
+    std::vector<double> share;       // ncodemax: r of the last unit, locus and source
+    // Parts of the sums over units, one per block of units, summed in
+    // block order.
+    std::vector<double> cweightpart;   // unit blocks x K
+    std::vector<long double> llpart;   // unit blocks
+    std::vector<Scratch> scratch;      // one per thread
 };

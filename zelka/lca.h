@@ -1,5 +1,15 @@
 #pragma once
 // The E-M estimation of the latent class model.
+//
+// The work runs on all the threads OpenMP offers (all hardware threads, or
+// OMP_NUM_THREADS): repeats side by side on small data, the iteration
+// split over loci and units on large data, the fits of a distance run side
+// by side. Random values are drawn in the serial order and every sum is
+// formed in a fixed order, and the trace lines, progress marks and
+// distance lines are written in the serial order, so the output is the same
+// for any number of threads.
+
+#include <functional>
 
 class Param;
 class LCAParam;
@@ -7,5 +17,17 @@ class Data;
 class Output;
 
 // Runs REPEAT E-M repeats from random starts, keeps the best in out, and
-// sets N(P) and each individual's estimated class in lp.
+// sets N(P) and each individual's estimated class in lp. A repeat whose
+// log-likelihood is not finite is never the best; when no repeat has a
+// finite one the run stops with a fatal error that says why.
 void LCA(Param& par, LCAParam& lp, Data& data, Output& out);
+
+// The two-class fits of the distance run: for each individual i, one fit
+// of REPEAT repeats with i alone fixed in class 2 and every other
+// individual in class 1 (each individual its own unit). Calls
+// line(i, best log-likelihood) for i = 0 .. N-1 in this order; the last
+// fit is left in out, lp and data.unitclass as LCA leaves one. A fit
+// without a finite log-likelihood is a fatal error after the lines of the
+// individuals before it.
+void LCA_each_alone(Param& par, LCAParam& lp, Data& data, Output& out,
+                    const std::function<void(int i, double bestLL)>& line);

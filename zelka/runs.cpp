@@ -78,11 +78,10 @@ void distance_run(Param& par, LCAParam& lp, Data& data)
         Output pair(par, lp);
         report_line("D", par.tag) << " Individual distance measures";
         report_line("D", par.tag) << "\tID\tD(i)";
-        for (int i = 1; i <= data.nind; ++i) {
-            for (int j = 1; j <= data.nind; ++j) data.unitclass[j - 1] = j == i ? 2 : 1;
-            LCA(par, lp, data, pair);
-            report_line("D", par.tag) << "\t" << data.id[i - 1] << "\t" << pair.bestLL - single.bestLL;
-        }
+        // The fits run side by side; their lines come in individual order.
+        LCA_each_alone(par, lp, data, pair, [&](int i, double bestLL) {
+            report_line("D", par.tag) << "\t" << data.id[i] << "\t" << bestLL - single.bestLL;
+        });
     }
     std::cout << "\n";
     std::cout.flush();

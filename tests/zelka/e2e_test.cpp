@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fatal_stop.h"
+#include "lcg.h"
 #include "run_program.h"
 
 namespace {
@@ -82,12 +85,96 @@ TEST(EndToEnd, WholeReports)
     }
 }
 
-TEST(EndToEnd, DistanceRunRefusesGroup)
+TEST(EndToEnd, FatalStops)
 {
-    const RunResult r = run_fixture("distance_group");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Error detected! : Cannot group genoptyes in DISTANCE mode.\n");
-    EXPECT_EQ(r.err, "");
+    struct Case {
+        const char* name;
+        bool alone;  // the error line is all of standard output
+        const char* message;
+        const char* err;
+        const char* covers;
+    };
+    const Case cases[] = {
+        {"distance_group", true, "Cannot group genoptyes in DISTANCE mode.", "", "GROUP in a distance run"},
+        // Individual b's one copy of allele 2 at locus 1: once the A2CLASS
+        // class, which gives the two-copy genotypes the term 1, has drawn
+        // the posteriors, class 1 takes no share of any allele, every
+        // frequency becomes 0 and L = 0.
+        {"fail_a2", false,
+         "The E-M fit failed: no repeat reached a finite log-likelihood; the genotype of individual b at "
+         "locus 1 has probability 0 in every class (the A2CLASS classes give every two-copy genotype the term 1 "
+         "and take no share of the alleles, so they can draw every posterior away from the classes that do).",
+         "---*\n", "CLASS 1 A2CLASS 1 1 on male X data: every repeat ends in -inf, then nan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.covers);
+        const RunResult r = run_fixture(c.name);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        const std::string line = error_line(c.message);
+        if (c.alone) {
+            EXPECT_EQ(r.out, line);
+        } else {
+            // After the trace lines, on a line of its own; no estimates.
+            ASSERT_GE(r.out.size(), line.size() + 1);
+            EXPECT_EQ(r.out.substr(r.out.size() - line.size() - 1), "\n" + line);
+            for (const char* section : {"\nK:", "\nP:", "\nI:", "\nM:", "\nD:"})
+                EXPECT_EQ(r.out.find(section), std::string::npos) << section;
+        }
+    }
+}
+
+TEST(EndToEnd, SameOutputOnOneAndFourThreads)
+{
+    // The fixtures, and a data set large enough for every way of sharing
+    // the work: 300 individuals at 40 loci with 5% missing genotypes, one
+    // repeat (the iteration split over blocks of loci and of units), many
+    // repeats (side by side) and a distance run (fits side by side).
+    const std::string tmp = make_temp_dir();
+    {
+        Lcg rng(31);
+        std::string text;
+        for (int i = 0; i < 300; ++i) {
+            text += "x" + std::to_string(i + 1);
+            for (int l = 0; l < 40; ++l) {
+                const bool missing = rng.next() < 0.05;
+                for (int a = 0; a < 2; ++a) {
+                    const double u = rng.next();
+                    const int allele = 1 + static_cast<int>(8 * u * (i % 3 == 0 ? u : 1.0));
+                    text += missing ? " -9" : " " + std::to_string(allele);
+                }
+            }
+            text += "\n";
+        }
+        write_file(tmp + "/big.raw", text);
+    }
+    const std::string big = "Thread test\nDATAFILE big.raw ALLELE 10 CLASS 3 TAG t ";
+    struct Run {
+        std::string dir;
+        std::string par;
+    };
+    std::vector<Run> runs = {{tmp, big + "REPEAT 1 VERBOSE3\n"},
+                             {tmp, big + "REPEAT 12 VERBOSE2 ENTROPY LOCINFO CSLOCINFO\n"},
+                             {tmp, big + "DISTANCE\n"},
+                             {tmp, big + "REPEAT 5 MIN\n"}};
+    for (const char* name : {"basic", "verbose2", "verbose3", "verbose23", "min", "group", "fixed", "haploid", "hwd",
+                             "admix_pairs", "admix_auto", "wide", "distance", "distance_classes", "distance_group",
+                             "many", "fail_a2"})
+        runs.push_back({dir, read_file(dir + "/" + name + ".par")});
+
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.par.substr(0, run.par.find('\n', run.par.find('\n') + 1)));
+        RunResult r[2];
+        for (int t = 0; t < 2; ++t) {
+            setenv("OMP_NUM_THREADS", t == 0 ? "1" : "4", 1);
+            r[t] = run_program({ZELKA_PATH}, run.par, run.dir);
+        }
+        unsetenv("OMP_NUM_THREADS");
+        EXPECT_EQ(r[0].status, r[1].status);
+        EXPECT_EQ(r[0].out, r[1].out);
+        EXPECT_EQ(r[0].err, r[1].err);
+        EXPECT_NE(r[0].out, "");
+    }
 }
 
 TEST(EndToEnd, DistancesMatchTheClosedForm)

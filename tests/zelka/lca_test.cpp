@@ -5,31 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
+#include <omp.h>
+
 #include "crandom.h"
+#include "fatal_stop.h"
 #include "hand_model.h"
 #include "lca.h"
+#include "lcg.h"
 #include "output.h"
 
 namespace {
-
-// A small deterministic generator for building test data sets.
-class Lcg {
-public:
-    explicit Lcg(std::uint32_t seed) : state(seed) {}
-    double next()
-    {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 8) / 16777216.0;
-    }
-
-private:
-    std::uint32_t state;
-};
 
 // The single-class log-likelihood in closed form: at every locus each
 // genotype has its Hardy-Weinberg probability under the sample frequencies
@@ -213,26 +201,51 @@ TEST(Lca, AllMissingEndsAfterOneIteration)
     EXPECT_EQ(m.lp.npar, 1);  // loci without an observed value have no free frequency
 }
 
-TEST(Lca, GenotypeNoClassCanProduceGivesMinusInfinity)
+TEST(Lca, FitWithoutFiniteLogLikelihoodIsFatal)
 {
     // The third individual is fixed in a class above K = 2, so it takes no
     // share of its own allele (code 4), which nobody else carries: no class
-    // can produce it, L = 0 and LL = -inf; the repeat ends on the change
-    // -inf - (-inf), which is not a number.
+    // can produce it, L = 0 and LL = -inf in every repeat. The repeats end
+    // (on a change that is not a number) with their marks, and then the run
+    // stops on a line of its own.
     HandModel m({{{3, 3}}, {{3, 3}}, {{4, 4}}}, 2);
     m.par.fix2class = true;
     m.data.unitclass = {0, 0, 3};
     m.data.fix2class = {0, 0, 3};
-    m.par.repeat = 1;
+    m.par.repeat = 2;
     CRandom::srand(11);
+    Output out(m.par, m.lp);
+    // The child runs on one thread: a forked copy of a process whose OpenMP
+    // threads have run cannot start new ones.
+    EXPECT_TRUE(stops_with([&] {
+                               omp_set_num_threads(1);
+                               LCA(m.par, m.lp, m.data, out);
+                           },
+                           "\n" + error_line("The E-M fit failed: no repeat reached a finite log-likelihood; the "
+                                             "genotype of individual i3 at locus 1 has probability 0 in every "
+                                             "class."),
+                           "--*\n"));
+}
+
+TEST(Lca, MissingGenotypesAreImputedFromTheFrequencies)
+{
+    // One class: a missing genotype adds 2 p(a) copies of each code a, so
+    // the E-M's fixed point is the observed frequencies, 3/4 and 1/4 at
+    // locus 1 (its third genotype missing) and 1/2, 1/2 at locus 2; LL =
+    // ln(9/16) + ln(6/16) + ln(1/4) + ln(2/4) + ln(1/4) = -5.0219293
+    // (computed by hand). The error after convergence is quadratic in the
+    // distance to the fixed point.
+    HandModel m({{{3, 3}, {3, 3}}, {{3, 4}, {3, 4}}, {{1, 1}, {4, 4}}}, 1);
+    m.par.repeat = 1;
+    m.par.tol = 1e-12;
+    CRandom::srand(9);
     Output out(m.par, m.lp);
     CaptureStreams cap;
     LCA(m.par, m.lp, m.data, out);
-    EXPECT_EQ(out.bestLL, -std::numeric_limits<double>::infinity());
-    EXPECT_EQ(out.iterations, 2);
-    EXPECT_EQ(out.posterior.data[0][3], 0.0);
-    EXPECT_EQ(out.posterior.data[1][3], 0.0);
-    EXPECT_EQ(m.lp.indclass[2], 1);  // equal posteriors: the first class
+    EXPECT_NEAR(out.bestLL, std::log(9.0 / 16) + std::log(6.0 / 16) + std::log(0.25) + std::log(0.5) +
+                                std::log(0.25), 1e-10);
+    EXPECT_NEAR(out.freq[1][1][3], 0.75, 1e-6);
+    EXPECT_NEAR(out.freq[1][1][4], 0.25, 1e-6);
 }
 
 TEST(Lca, ManyLociDoNotUnderflow)
