@@ -234,7 +234,10 @@ def classify(runner, program, stdin, result, zelka, par_for_triage):
     text = err.decode("latin-1")
     if timed_out:
         if par_for_triage is not None:
-            again = runner.run(program, light_version(par_for_triage), runner.args.timeout)
+            # The work asked for (classes, repeats, tolerance) is no fault:
+            # the run is slow, not hung, when it ends once asked for one
+            # loose repeat, given more time.
+            again = runner.run(program, light_version(par_for_triage), 6 * runner.args.timeout)
             if not again[3]:
                 return ("slow", "ends when asked for one repeat")
         return ("hang", "no exit within %g s" % runner.args.timeout)

@@ -78,15 +78,19 @@ namespace {
 const float max_admix1 = 16777216.0f;
 
 // The number of splits of `level` parts among `sources` sources, the
-// binomial coefficient (sources + level - 1 over level), built up in single
-// precision with each quotient taken in extended precision. Stops early
-// once the count is 0 or beyond max_admix1.
-float count_splits(int sources, int level)
+// binomial coefficient (sources + level - 1 over level), built up factor by
+// factor in extended precision: each partial count times the next factor's
+// numerator stays below 2^64, and that product divides exactly by the
+// denominator, so every step is exact. Stops early once the count is 0 or
+// beyond max_admix1. (A count held in single precision would stop growing
+// at 2^24, where its spacing exceeds a factor's gain, and be taken for a
+// count within the limit.)
+long double count_splits(int sources, int level)
 {
-    if (sources == 1) return 1.0f;  // every factor is exactly 1
-    float n = 1.0f;
-    for (int i = 0; i < level && n != 0.0f && n <= max_admix1; ++i)
-        n = static_cast<float>(static_cast<long double>(sources + i) / (i + 1) * n);
+    if (sources == 1) return 1.0L;  // every factor is exactly 1
+    long double n = 1.0L;
+    for (int i = 0; i < level && n != 0.0L && n <= max_admix1; ++i)
+        n = n * (static_cast<long double>(sources) + i) / (i + 1);
     return n;
 }
 
@@ -113,12 +117,12 @@ void Param::get_class(LCAParam& lp)
     long long classes = lp.npure;
     const long long sources = static_cast<long long>(lp.npure) + lp.nauto;
     if (lp.a1auto_given) {
-        const float n = count_splits(lp.nauto, a1level);
+        const long double n = count_splits(lp.nauto, a1level);
         if (n > max_admix1)
             error("A1AUTO " + std::to_string(lp.nauto) + " with A1LEVEL " + std::to_string(a1level) +
                   " gives too many admixed classes");
-        lp.nadmix1 = n;
-        classes += static_cast<long long>(n);
+        lp.nadmix1 = static_cast<float>(n);  // exact up to the limit
+        classes += static_cast<long long>(lp.nadmix1);
     } else {
         lp.nadmix1 = static_cast<float>(lp.na1pair);
     }

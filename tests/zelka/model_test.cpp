@@ -313,7 +313,8 @@ TEST(ClassCounts, AdmixCountIsTheBinomialCoefficient)
         int sources;
         int level;
         float count;
-    } cases[] = {{4, 3, 20}, {10, 5, 2002}, {20, 2, 210}, {0, 3, 0}, {1, 1000000, 1}, {33, 3, 6545}};
+    } cases[] = {{4, 3, 20}, {10, 5, 2002}, {20, 2, 210}, {0, 3, 0}, {1, 1000000, 1}, {33, 3, 6545},
+                 {2, 16777215, 16777216}};
     for (const auto& c : cases) {
         RunObjects run;
         run.read("t\nA1AUTO " + std::to_string(c.sources) + " A1LEVEL " + std::to_string(c.level));
@@ -342,6 +343,10 @@ TEST(ClassCountsDeathTest, LimitsOfTheClassDefinitions)
         {"ALLELE 1", "ALLELE must be at least 2"},
         {"ALLELE 65537", "ALLELE must be at most 65536"},
         {"A1AUTO 30 A1LEVEL 10", "A1AUTO 30 with A1LEVEL 10 gives too many admixed classes"},
+        // 2^24 + 1 and 2^31 splits: beyond the limit, though a count held in
+        // single precision stops at 2^24.
+        {"A1AUTO 2 A1LEVEL 16777216", "A1AUTO 2 with A1LEVEL 16777216 gives too many admixed classes"},
+        {"A1AUTO 2 A1LEVEL 2147483647", "A1AUTO 2 with A1LEVEL 2147483647 gives too many admixed classes"},
         {"CLASS 2147483647 A2CLASS 1 1", "CLASS 2147483647 gives too many classes"},
     };
     for (const auto& c : cases) {
