@@ -18,31 +18,18 @@ Where mpmath's own betainc converges it is used as a cross-check.
 """
 
 import os
+import sys
 
 import mpmath as mp
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from reference_rows import Table  # noqa: E402
+
 mp.mp.dps = 60
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference", "beta.txt")
-
-rows = []
-
-
-def num(v):
-    """A number as the table holds it: arguments round-trip exactly."""
-    if isinstance(v, float):
-        return repr(v)
-    if isinstance(v, int):
-        return str(v)
-    return mp.nstr(v, 20, min_fixed=-4, max_fixed=4)
-
-
-def row(name, args, results):
-    rows.append(" ".join([name] + [num(a) for a in args] + [num(r) for r in results]))
-
-
-def comment(text):
-    rows.append("# " + text)
+table = Table()
+row = table.row
+comment = table.comment
 
 
 def m(x):
@@ -275,9 +262,4 @@ for a, b, x in [(2.0, 1e-17, 0.3), (1e-10, 1e-30, 0.5), (0.5, 1e-18, 1e-3)]:
     x, _ = complementary(x)
     row("fpser", [a, b, x], [beta_pair(a, b, x)[0]])
 
-with open(OUT, "w") as f:
-    f.write("# Beta-function logarithms and the incomplete beta ratio: reference values\n")
-    f.write("# written by make_reference_beta.py (mpmath, 60 digits); do not edit by hand\n")
-    for r in rows:
-        f.write(r + "\n")
-print("wrote", OUT, len(rows), "lines")
+table.write("beta.txt", "make_reference_beta.py")
