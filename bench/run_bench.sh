@@ -1,68 +1,130 @@
 #!/usr/bin/env bash
-# The E-M benchmark: builds zelka (Release), writes the synthetic data sets
-# once (bench/data/, deterministic), and prints for each case the time of
-# one E-M iteration in nanoseconds per unit x locus x class, and the peak
-# memory of the run in bytes per genotype (individual x locus).
+# The E-M benchmark: builds zelka (Release) and the pass timer em_pass,
+# writes the synthetic data sets once (bench/data/, deterministic), and
+# prints for each case the time at 1 thread and at all threads and the
+# speed-up, all measured in the same run:
 #
-#   (a) 2,000 individuals x 10,000 biallelic loci, CLASS 3
+#   (a) 2,000 individuals x 10,000 biallelic loci, CLASS 3, REPEAT 8
 #   (b) 2,000 individuals x 50 loci with 20 alleles, CLASS 2, A1CLASS 1 2,
-#       A2CLASS 1 2 (K = 4)
+#       A2CLASS 1 2 (K = 4), REPEAT 40
+#   (m) 2,000 individuals x 200 loci with 20 alleles, 5% of the genotypes
+#       missing at random, CLASS 3, REPEAT 4; (c) the same genotypes with
+#       nothing missing
+#   (s) 700 individuals x 30 loci with 10 alleles, CLASS 3, REPEAT 40: many
+#       repeats on small data
+#   (d) a distance run on 300 individuals x 100 loci with 10 alleles: one
+#       two-class fit per individual (whole-run times)
 #
-# The time per iteration is the difference between a run that iterates to
-# convergence and one that stops after the first iteration of each repeat,
-# divided by the difference in iterations, so reading the data, the random
-# starts and the report cancel out. Not part of the tests.
+# For (a), (m) and (c), one long repeat on big data, em_pass sets the run up
+# as zelka does and times the iteration itself, and at 1 thread also a bare
+# likelihood pass over the same units, loci and classes. For (b), (s) and
+# (d), whose repeats or fits run side by side, the times are those of whole
+# runs. GNU time gives the peak memory of case (a) in bytes per genotype at
+# 1 thread and at all threads.
+# Other work on the machine disturbs the times: compare the ratios of one
+# run. Not part of the tests.
 #
 # Usage: bench/run_bench.sh [build-dir]     (default: build-bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
+threads=$(nproc 2>/dev/null || echo 4)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZT_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 4)" --target zelka >/dev/null
+cmake --build "$build" -j "$threads" --target zelka em_pass >/dev/null
 zelka=$(pwd)/$build/zelka/zelka
+em_pass=$(pwd)/$build/zelka/em_pass
+
+# Peak memory needs GNU time (its -f option); other time commands have none.
+gnu_time=""
+if [[ -x /usr/bin/time ]] && /usr/bin/time --version 2>&1 | grep -q "GNU"; then
+  gnu_time=/usr/bin/time
+else
+  echo "GNU time is missing (/usr/bin/time from the Debian package 'time'): peak memory is not measured." >&2
+fi
 
 mkdir -p bench/data
-[[ -f bench/data/a.raw ]] || python3 bench/make_data.py 2000 10000 2 3 101 > bench/data/a.raw
-[[ -f bench/data/b.raw ]] || python3 bench/make_data.py 2000 50 20 2 202 > bench/data/b.raw
+make_data() { [[ -f bench/data/$1 ]] || python3 bench/make_data.py "${@:2}" > "bench/data/$1"; }
+make_data a.raw 2000 10000 2 3 101
+make_data b.raw 2000 50 20 2 202
+make_data m.raw 2000 200 20 3 303 0.05
+make_data c.raw 2000 200 20 3 303 0
+make_data s.raw 700 30 10 3 404
+make_data d.raw 300 100 10 3 505
 
-python3 - "$zelka" <<'PY'
+python3 - "$zelka" "$em_pass" "$threads" "$gnu_time" <<'PY'
 import os, re, subprocess, sys, time
 
-zelka = sys.argv[1]
+zelka, em_pass, threads, gnu_time = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 os.chdir("bench/data")
 
-def run(params):
-    """Runs zelka on a parameter text; returns the wall time in seconds and
-    the total number of E-M iterations (from the VERBOSE2 repeat lines)."""
+def env(n):
+    return dict(os.environ, OMP_NUM_THREADS=str(n))
+
+def run(params, n):
+    """Runs zelka on n threads; returns the wall time in seconds and the
+    total number of E-M iterations (from the VERBOSE2 repeat lines)."""
     start = time.perf_counter()
-    p = subprocess.Popen([zelka], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                         stderr=subprocess.DEVNULL)
-    out, _ = p.communicate(params.encode())
+    p = subprocess.run([zelka], input=params.encode(), stdout=subprocess.PIPE,
+                       stderr=subprocess.DEVNULL, env=env(n))
     seconds = time.perf_counter() - start
-    text = out.decode()
-    iters = sum(int(m) for m in re.findall(r"\nk:bench:\t\d+\t(\d+)\t", text))
+    iters = sum(int(m) for m in re.findall(r"\nk:bench:\t\d+\t(\d+)\t", p.stdout.decode()))
     return seconds, iters
 
-def peak_rss(params):
-    """Peak resident memory of one run, in bytes (GNU time)."""
-    r = subprocess.run(["/usr/bin/time", "-f", "%M", zelka], input=params.encode(),
-                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+def peak_rss(params, n):
+    """Peak resident memory of one run on n threads, in bytes (GNU time)."""
+    r = subprocess.run([gnu_time, "-f", "%M", zelka], input=params.encode(),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env(n))
     return int(r.stderr.decode().strip().splitlines()[-1]) * 1024
 
-cases = [
-    ("a", "a.raw", "CLASS 3", 2000, 10000, 3, 8, "ALLELE 4"),
-    ("b", "b.raw", "CLASS 2 A1CLASS 1 2 A2CLASS 1 2", 2000, 50, 4, 40, "ALLELE 22"),
-]
-for name, datafile, classes, n, loci, K, repeats, allele in cases:
-    base = "bench\nDATAFILE %s %s %s REPEAT %d VERBOSE2 TAG bench RAND 4711 " % (
+def params(datafile, classes, allele, repeats):
+    return "bench\nDATAFILE %s %s %s REPEAT %d VERBOSE2 TAG bench RAND 4711 " % (
         datafile, classes, allele, repeats)
-    # The faster of two runs of each kind.
-    full_s, full_it = min(run(base + "TOL 0.0001\n") for _ in range(2))
-    one_s, one_it = min(run(base + "TOL 1e300\n") for _ in range(2))
-    ns = (full_s - one_s) / (full_it - one_it) / (n * loci * K) * 1e9
-    mem = peak_rss(base + "TOL 0.0001\n")
-    print("(%s) %d x %d, K = %d: %d iterations, %.3f s per iteration, "
-          "%.2f ns per unit x locus x class; peak memory %.1f MB = %.1f bytes per genotype"
-          % (name, n, loci, K, full_it, (full_s - one_s) / (full_it - one_it), ns,
-             mem / 1e6, mem / (n * loci)))
+
+def em_pass_times(datafile, allele, passes, n):
+    """em_pass on n threads, the faster of three runs: seconds per full
+    iteration and per bare likelihood pass."""
+    text = "bench\nDATAFILE %s CLASS 3 %s RAND 4711\n" % (datafile, allele)
+    best = None
+    for _ in range(3):
+        r = subprocess.run([em_pass, str(passes)], input=text.encode(), stdout=subprocess.PIPE, env=env(n))
+        it, bare, _ = (float(x) for x in r.stdout.decode().split())
+        best = (it, bare) if best is None else (min(best[0], it), min(best[1], bare))
+    return best
+
+def whole_run(text, n):
+    return min(run(text, n)[0] for _ in range(2))
+
+print("threads: 1 and %d" % threads)
+
+# One long repeat on big data: the iteration itself, timed by em_pass.
+single = {}
+for name, datafile, allele, n, loci, passes, what in [
+        ("a", "a.raw", "ALLELE 4", 2000, 10000, 5, "biallelic"),
+        ("m", "m.raw", "ALLELE 22", 2000, 200, 20, "20 alleles, 5% missing"),
+        ("c", "c.raw", "ALLELE 22", 2000, 200, 20, "20 alleles, nothing missing")]:
+    it1, bare1 = em_pass_times(datafile, allele, passes, 1)
+    itn, _ = em_pass_times(datafile, allele, passes, threads)
+    single[name] = it1
+    print("(%s) %d x %d, %s, CLASS 3: per iteration %.5f s at 1 thread (%.2f ns per unit x locus x class), "
+          "%.5f s at %d threads: speed-up %.2f; at 1 thread an iteration is %.2f bare likelihood passes"
+          % (name, n, loci, what, it1, it1 / (n * loci * 3) * 1e9, itn, threads, it1 / itn, it1 / bare1))
+print("missing data: (m) / (c) per iteration at 1 thread: %.2f" % (single["m"] / single["c"]))
+
+# Many repeats on small data, and the distance run: whole runs.
+for name, text, what in [
+        ("b", params("b.raw", "CLASS 2 A1CLASS 1 2 A2CLASS 1 2", "ALLELE 22", 40) + "TOL 0.0001\n",
+         "2000 x 50, K = 4, REPEAT 40"),
+        ("s", params("s.raw", "CLASS 3", "ALLELE 12", 40) + "TOL 0.0001\n", "700 x 30, CLASS 3, REPEAT 40"),
+        ("d", "bench\nDATAFILE d.raw ALLELE 12 DISTANCE TAG bench RAND 4711\n", "distance run, 300 x 100")]:
+    t1 = whole_run(text, 1)
+    tn = whole_run(text, threads)
+    print("(%s) %s: whole run %.3f s at 1 thread, %.3f s at %d threads: speed-up %.2f"
+          % (name, what, t1, tn, threads, t1 / tn))
+
+if gnu_time:
+    base = params("a.raw", "CLASS 3", "ALLELE 4", 8) + "TOL 0.0001\n"
+    for n in (1, threads):
+        mem = peak_rss(base, n)
+        print("(a) peak memory at %d thread%s: %.1f MB = %.1f bytes per genotype"
+              % (n, "" if n == 1 else "s", mem / 1e6, mem / (2000 * 10000)))
 PY

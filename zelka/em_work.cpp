@@ -27,6 +27,19 @@ const long LDEXP_FLOOR = -20000;
 // gain from threads.
 const double SPLIT_MIN_CELLS = 32768.0;
 
+// r[m] = the sum over k of post[k] cf[k][m], for W sources.
+template <bool PURE>
+inline void shares(std::size_t W, const double* post, const double* cf, double* r)
+{
+    if (PURE) {
+        for (std::size_t m = 0; m < W; ++m) r[m] = post[m] * cf[m * W + m];
+        return;
+    }
+    for (std::size_t m = 0; m < W; ++m) r[m] = 0.0;
+    for (std::size_t k = 0; k < W; ++k)
+        for (std::size_t m = 0; m < W; ++m) r[m] += post[k] * cf[k * W + m];
+}
+
 long double scale(long double x, long e)
 {
     return std::ldexp(x, static_cast<int>(std::max(e, LDEXP_FLOOR)));
@@ -91,13 +104,23 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, cons
       big(static_cast<double>(nunit) * nloci * nclass >= SPLIT_MIN_CELLS)
 {
     static const EBlock e_table[] = {
-        &EmWork::e_block<0>, &EmWork::e_block<1>, &EmWork::e_block<2>, &EmWork::e_block<3>, &EmWork::e_block<4>,
-        &EmWork::e_block<5>, &EmWork::e_block<6>, &EmWork::e_block<7>, &EmWork::e_block<8>};
+        &EmWork::e_block<0, false>, &EmWork::e_block<1, false>, &EmWork::e_block<2, false>,
+        &EmWork::e_block<3, false>, &EmWork::e_block<4, false>, &EmWork::e_block<5, false>,
+        &EmWork::e_block<6, false>, &EmWork::e_block<7, false>, &EmWork::e_block<8, false>};
+    static const EBlock e_table_pure[] = {
+        &EmWork::e_block<0, true>, &EmWork::e_block<1, true>, &EmWork::e_block<2, true>,
+        &EmWork::e_block<3, true>, &EmWork::e_block<4, true>, &EmWork::e_block<5, true>,
+        &EmWork::e_block<6, true>, &EmWork::e_block<7, true>, &EmWork::e_block<8, true>};
     static const PBlock product_table[] = {
         &EmWork::product_block<0>, &EmWork::product_block<1>, &EmWork::product_block<2>,
         &EmWork::product_block<3>, &EmWork::product_block<4>, &EmWork::product_block<5>,
         &EmWork::product_block<6>, &EmWork::product_block<7>, &EmWork::product_block<8>};
-    e_kernel = width <= MAX_FIXED_WIDTH ? e_table[width] : e_table[0];
+    bool pure = nclass == nsource && kmax == nclass;
+    for (int k = 0; k < nclass; ++k)
+        for (int m = 0; m < nsource; ++m)
+            if (lp.mix.data[k][m + 1] != (k == m ? 1.0 : 0.0)) pure = false;
+    const EBlock* kernels = pure ? e_table_pure : e_table;
+    e_kernel = width <= MAX_FIXED_WIDTH ? kernels[width] : kernels[0];
     product_kernel = nclass <= MAX_FIXED_WIDTH ? product_table[nclass] : product_table[0];
 
     const auto K = static_cast<std::size_t>(nclass);
@@ -262,7 +285,7 @@ void EmWork::missing_counts(int l, const double* cf, const double* outer, double
     }
 }
 
-template <int WC>
+template <int WC, bool PURE>
 void EmWork::e_block(int b, Scratch& sc)
 {
     // W is the padded width, known at compile time except in the kernel for
@@ -311,11 +334,10 @@ void EmWork::e_block(int b, Scratch& sc)
             if (c1 == 1) continue;  // no allele copy: nothing to count
 
             // r(c) = sum over the sharing classes, in class order, of the
-            // unit's posterior times the coefficient.
+            // unit's posterior times the coefficient (in a pure model the
+            // one term that is not an exact 0).
             const double* cf1 = coef + s * slotstride + c1 * W * W;
-            for (std::size_t m = 0; m < W; ++m) r1[m] = 0.0;
-            for (std::size_t k = 0; k < W; ++k)
-                for (std::size_t m = 0; m < W; ++m) r1[m] += pk[k] * cf1[k * W + m];
+            shares<PURE>(W, pk, cf1, r1);
             double* nl = numb + s * numstride;
             double* dl = denb + s * W;
             if (c2 == 1) {
@@ -327,9 +349,7 @@ void EmWork::e_block(int b, Scratch& sc)
             } else {
                 // Two copies: c1's, then c2's (onto c1's when they are the same).
                 const double* cf2 = coef + s * slotstride + c2 * W * W;
-                for (std::size_t m = 0; m < W; ++m) r2[m] = 0.0;
-                for (std::size_t k = 0; k < W; ++k)
-                    for (std::size_t m = 0; m < W; ++m) r2[m] += pk[k] * cf2[k * W + m];
+                shares<PURE>(W, pk, cf2, r2);
                 for (std::size_t m = 0; m < W; ++m) nl[c1 * W + m] += w * r1[m];
                 for (std::size_t m = 0; m < W; ++m) nl[c2 * W + m] += w * r2[m];
                 for (std::size_t m = 0; m < W; ++m) dl[m] += w * (r1[m] + r2[m]);

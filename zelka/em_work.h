@@ -83,6 +83,9 @@ public:
     // One iteration but the trace: E step, M step, priors, likelihood and
     // posteriors. Returns the log-likelihood of the new estimates.
     long double iterate();
+    // The likelihood and posteriors of the current frequencies and priors
+    // alone: the last part of an iteration (the benchmark times it apart).
+    long double likelihood();
 
     // Unit j alone fixed in class 2, every other unit in class 1.
     void fix_alone(int j);
@@ -148,13 +151,15 @@ private:
 
     using EBlock = void (EmWork::*)(int block, Scratch& s);
     using PBlock = void (EmWork::*)(int block, int j0, int j1, Scratch& s) const;
-    template <int W> void e_block(int block, Scratch& s);
+    // PURE: every class is pure, one source each (the identity mix), so
+    // class k's coefficients are 0 but for source k and the shares need
+    // only those.
+    template <int W, bool PURE> void e_block(int block, Scratch& s);
     template <int KC> void product_block(int block, int j0, int j1, Scratch& s) const;
 
     void em_steps();
     void m_step(int l);
     void unit_block_weights(int ub);
-    long double likelihood();
     long double unit_block_likelihood(int ub, Scratch& s);
     void fix_posteriors(int j);
     void block_shares(int block, double* coef) const;
