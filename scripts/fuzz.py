@@ -262,7 +262,8 @@ def classify(runner, program, stdin, result, zelka, par_for_triage):
 def not_finite_line(out):
     """The first line of a zelka report with nan or inf among its fit
     statistics, priors or posteriors (the figures, not a tag or an ID)."""
-    minimal = not out.startswith(b"\nzelka ") and b"\nO:" not in out
+    # The one line of a minimal run: TAG, ML, N(P), AIC.
+    minimal = out.count(b"\n") == 1 and out.endswith(b"\n") and out.count(b"\t") == 3
     for line in out.split(b"\n"):
         fields = line.split(b"\t")
         if minimal:
