@@ -3,8 +3,10 @@
 leading factor of the incomplete beta ratio and the incomplete beta ratio
 with its evaluation methods.
 
-Run from the repository root:
+Needs Python 3 with mpmath (Debian package python3-mpmath). Run from the
+repository root:
     python3 tests/distributions/make_reference_beta.py
+(python3 tests/distributions/make_reference.py regenerates every table).
 It writes tests/distributions/reference/beta.txt. Every value is computed
 with mpmath at 60 significant digits at the exact double value of each
 argument, and printed with 20 significant digits.
@@ -23,17 +25,13 @@ import sys
 import mpmath as mp
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from reference_rows import Table  # noqa: E402
+from reference_rows import Table, m  # noqa: E402
 
 mp.mp.dps = 60
 
 table = Table()
 row = table.row
 comment = table.comment
-
-
-def m(x):
-    return mp.mpf(x)
 
 
 def logbeta(a, b):

@@ -2,39 +2,31 @@
 """Reference values for the tests of the distribution entry points, the
 searches and the mymath distribution functions.
 
-Run from the repository root:
+Needs Python 3 with mpmath (Debian package python3-mpmath). Run from the
+repository root:
     python3 tests/distributions/make_reference_cdf.py
+(python3 tests/distributions/make_reference.py regenerates every table).
 It writes tests/distributions/reference/cdf.txt. Every value is computed
 with mpmath at 40 significant digits at the exact double value of each
 argument, and printed with 20 significant digits.
 """
 
 import os
+import sys
 
 import mpmath as mp
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from reference_rows import Table, m  # noqa: E402
+
 mp.mp.dps = 40
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference", "cdf.txt")
-
-rows = []
-
-
-def num(v):
-    """A number as the table holds it: arguments round-trip exactly."""
-    if isinstance(v, float):
-        return repr(v)
-    if isinstance(v, int):
-        return str(v)
-    return mp.nstr(v, 20, min_fixed=-4, max_fixed=4)
+table = Table()
 
 
 def row(name, *values):
-    rows.append(" ".join([name] + [num(v) for v in values]))
-
-
-def m(x):
-    return mp.mpf(x)
+    """A row of the name and the quantities in the order the layout gives."""
+    table.row(name, values, ())
 
 
 def ibeta(a, b, x):
@@ -202,11 +194,9 @@ for a, df, x in [(0.6, 3.0, 7.814727903251178), (0.9, 4.0, 5.0)]:
     lam = mp.findroot(lambda L: nchi_tails(x, df, L)[1] - m(a), 5)
     row("ncpnchi", a, df, x, lam)
 
-with open(OUT, "w") as out:
-    out.write("# Written by make_reference_cdf.py; do not edit.\n")
-    out.write("# <distribution> p q <other quantities in argument order>: exact tails\n")
-    out.write("# normal_quantile p z; t_quantile p df t\n")
-    out.write("# nchi_upper x df lambda q; power a df lambda power; sample a df c b n;\n")
-    out.write("# invnchi a df lambda x; ncpnchi a df x lambda\n")
-    for r in rows:
-        out.write(r + "\n")
+table.write("cdf.txt", "make_reference_cdf.py", layout=(
+    "<distribution> p q <other quantities in argument order>: exact tails",
+    "normal_quantile p z; t_quantile p df t",
+    "nchi_upper x df lambda q; power a df lambda power; sample a df c b n;",
+    "invnchi a df lambda x; ncpnchi a df x lambda",
+))

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Reference values for the tests of the cumulative distribution routines.
 
-Run from the repository root:
+Needs Python 3 with mpmath (Debian package python3-mpmath). Run from the
+repository root:
     python3 tests/distributions/make_reference_cumulative.py
+(python3 tests/distributions/make_reference.py regenerates every table).
 It writes tests/distributions/reference/cumulative.txt. Every value is
 computed with mpmath at 40 significant digits from the exact double values
 of the arguments and printed with 20 significant digits:
@@ -27,7 +29,7 @@ import sys
 import mpmath as mp
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from reference_rows import Table  # noqa: E402
+from reference_rows import Table, m  # noqa: E402
 
 mp.mp.dps = 40
 
@@ -38,10 +40,6 @@ ONE_ZERO = (mp.mpf(1), mp.mpf(0))
 table = Table()
 row = table.row
 comment = table.comment
-
-
-def m(x):
-    return mp.mpf(x)
 
 
 def beta_tails(x, y, a, b):
