@@ -242,17 +242,20 @@ void finite_sum(double a, double x, long i, double* ans, double* qans)
     set_from_upper(sum, ans, qans);
 }
 
-// Temme's terms c0 .. c6 combined in u = 1/a at the finest level for |s|
-// small (x near a).
-double temme_short_finest(double z, double u)
+// Temme's terms c0 .. c6 combined in u = 1/a at the finest level, term k
+// from the first n[k] coefficients of its set: fewer for |s| small (x near a).
+const int temme_short_lengths[7] = {7, 6, 5, 4, 2, 2, 1};
+const int temme_full_lengths[7] = {13, 12, 10, 8, 6, 4, 2};
+
+double temme_finest(const int (&n)[7], double z, double u)
 {
-    const double c0 = temme_term(d0, 7, z, -third);
-    const double c1 = temme_term(d1, 6, z, d10);
-    const double c2 = temme_term(d2, 5, z, d20);
-    const double c3 = temme_term(d3, 4, z, d30);
-    const double c4 = temme_term(d4, 2, z, d40);
-    const double c5 = temme_term(d5, 2, z, d50);
-    const double c6 = d6[0] * z + d60;
+    const double c0 = temme_term(d0, n[0], z, -third);
+    const double c1 = temme_term(d1, n[1], z, d10);
+    const double c2 = temme_term(d2, n[2], z, d20);
+    const double c3 = temme_term(d3, n[3], z, d30);
+    const double c4 = temme_term(d4, n[4], z, d40);
+    const double c5 = temme_term(d5, n[5], z, d50);
+    const double c6 = temme_term(d6, n[6], z, d60);
     return ((((((d70 * u + c6) * u + c5) * u + c4) * u + c3) * u + c2) * u + c1) * u + c0;
 }
 
@@ -360,7 +363,7 @@ void gratio(double* a, double* x, double* ans, double* qans, int* ind)
                 z = -z;
             double t;
             if (iop == 0)
-                t = temme_short_finest(z, u);
+                t = temme_finest(temme_short_lengths, z, u);
             else if (iop == 1)
                 t = (d20 * u + (d1[0] * z + d10)) * u + ((d0[1] * z + d0[0]) * z - third);
             else
@@ -384,18 +387,8 @@ void gratio(double* a, double* x, double* ans, double* qans, int* ind)
                 z = -z;
             double t;
             if (iop == 0) {
-                if (std::fabs(s) <= 1.e-3) {
-                    t = temme_short_finest(z, u);
-                } else {
-                    const double c0 = temme_term(d0, 13, z, -third);
-                    const double c1 = temme_term(d1, 12, z, d10);
-                    const double c2 = temme_term(d2, 10, z, d20);
-                    const double c3 = temme_term(d3, 8, z, d30);
-                    const double c4 = temme_term(d4, 6, z, d40);
-                    const double c5 = temme_term(d5, 4, z, d50);
-                    const double c6 = temme_term(d6, 2, z, d60);
-                    t = ((((((d70 * u + c6) * u + c5) * u + c4) * u + c3) * u + c2) * u + c1) * u + c0;
-                }
+                t = temme_finest(std::fabs(s) <= 1.e-3 ? temme_short_lengths : temme_full_lengths,
+                                 z, u);
             } else if (iop == 1) {
                 const double c0 = temme_term(d0, 6, z, -third);
                 const double c1 = temme_term(d1, 4, z, d10);
