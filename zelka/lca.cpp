@@ -206,6 +206,20 @@ int side_by_side(int tasks, double fitcells, int threads)
     return 1;
 }
 
+// Runs worker(w) for w = 0 .. nwork-1 on threads of their own. A single
+// worker runs on the calling thread, outside any parallel region, so that
+// its fit can split its iterations over a pooled team of threads.
+template <class Worker>
+void run_workers(int nwork, Worker& worker)
+{
+    if (nwork < 2) {
+        worker(0);
+        return;
+    }
+#pragma omp parallel num_threads(nwork)
+    worker(omp_get_thread_num());
+}
+
 std::vector<EmWork> make_works(const Param& par, const LCAParam& lp, const EmCodes& codes, const Data& data,
                                int nwork, int threads)
 {
@@ -275,9 +289,7 @@ void LCA(Param& par, LCAParam& lp, Data& data, Output& out)
     Tasks tasks(repeats, 1);
     InOrder<decltype(write)> in_order(repeats, write);
 
-#pragma omp parallel num_threads(nwork) if (nwork > 1)
-    {
-        const int w = omp_get_thread_num();
+    auto worker = [&](int w) {
         EmWork& work = works[w];
         std::vector<std::vector<double>> u;
         for (int t; (t = tasks.take(work, u, false)) >= 0;) {
@@ -289,7 +301,8 @@ void LCA(Param& par, LCAParam& lp, Data& data, Output& out)
             texts[t] = text[w].str();
             in_order.end(t);
         }
-    }
+    };
+    run_workers(nwork, worker);
     if (marks) std::cerr << "*\n";
     if (repeats >= 1) works[last].store(lp);
 
@@ -330,9 +343,7 @@ void LCA_each_alone(Param& par, LCAParam& lp, Data& data, Output& out,
     Best lastfit;
     int last = 0;
 
-#pragma omp parallel num_threads(nwork) if (nwork > 1)
-    {
-        const int w = omp_get_thread_num();
+    auto worker = [&](int w) {
         EmWork& work = works[w];
         std::vector<std::vector<double>> u;
         for (int i; (i = tasks.take(work, u, in_order.stopped())) >= 0;) {
@@ -352,7 +363,8 @@ void LCA_each_alone(Param& par, LCAParam& lp, Data& data, Output& out,
             }
             in_order.end(i);
         }
-    }
+    };
+    run_workers(nwork, worker);
     if (failed >= 0) {
         std::cout << "\n";
         error("The E-M fit of the distance of individual " + data.id[failed] +
