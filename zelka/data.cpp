@@ -179,7 +179,7 @@ std::uint64_t genotype_hash(const IntArray& c1, const IntArray& c2)
 
 }  // namespace
 
-void Data::process(Param& par)
+void Data::process(const Param& par)
 {
     const int missing = par.missing;
     const int xchr = par.xchr;

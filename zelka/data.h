@@ -22,7 +22,7 @@ public:
     void hw_recode(Param& par);
     // Normalises genotypes, builds code tables, codes genotypes and forms
     // the genotype units with their weights.
-    void process(Param& par);
+    void process(const Param& par);
 
     // The allele copies read at locus l (counted from 1): two per
     // individual, one where the second allele is absent (code 2).

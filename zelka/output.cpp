@@ -18,7 +18,7 @@ std::ostream& report_line(const char* section, const std::string& tag)
     return std::cout << "\n" << section << ":" << tag << ":";
 }
 
-Output::Output(Param& par, LCAParam& lp)
+Output::Output(const Param& par, const LCAParam& lp)
 {
     const int K = lp.nclass;
     posterior.setRow(K);
@@ -56,7 +56,7 @@ int admix1_count(const LCAParam& lp) { return static_cast<int>(lp.nadmix1); }
 
 }  // namespace
 
-void Output::basic(Param& par, LCAParam& lp, Data& data)
+void Output::basic(const Param& par, const LCAParam& lp, const Data& data)
 {
     if (par.min) return;
     std::cout << "\nzelka " << zelka_version
@@ -102,7 +102,7 @@ void Output::basic(Param& par, LCAParam& lp, Data& data)
     std::cout << "\n";
 }
 
-void Output::data(Param& par, Data& data)
+void Output::data(const Param& par, const Data& data)
 {
     if (par.min || !par.verbose1) return;
 
@@ -132,7 +132,7 @@ void Output::data(Param& par, Data& data)
     std::cout << "\n";
 }
 
-void Output::estimates(Param& par, LCAParam& lp, Data& data)
+void Output::estimates(const Param& par, const LCAParam& lp, const Data& data)
 {
     const int K = lp.nclass;
     const long double ml = -2.0L * bestLL;
@@ -180,7 +180,7 @@ void Output::estimates(Param& par, LCAParam& lp, Data& data)
     std::cout << "\n";
 }
 
-void Output::minimal(Param& par, LCAParam& lp)
+void Output::minimal(const Param& par, const LCAParam& lp)
 {
     const long double ml = -2.0L * bestLL;
     const long double aic = 2.0L * lp.npar - 2.0L * bestLL;

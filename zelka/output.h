@@ -18,25 +18,25 @@ std::ostream& report_line(const char* section, const std::string& tag);
 
 class Output {
 public:
-    Output(Param& par, LCAParam& lp);
+    Output(const Param& par, const LCAParam& lp);
     ~Output();
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
     // Banner, parameter echo and mixing table.
-    void basic(Param& par, LCAParam& lp, Data& data);
+    void basic(const Param& par, const LCAParam& lp, const Data& data);
     // Genotype configurations and sample allele frequencies (VERBOSE1).
-    void data(Param& par, Data& data);
+    void data(const Param& par, const Data& data);
     // Fit statistics, priors, posteriors and class allele frequencies.
-    void estimates(Param& par, LCAParam& lp, Data& data);
+    void estimates(const Param& par, const LCAParam& lp, const Data& data);
     // The one line of a minimal run.
-    void minimal(Param& par, LCAParam& lp);
+    void minimal(const Param& par, const LCAParam& lp);
     // Assignment entropy, locus variation, class-specific locus variation
     // and the Nei distance matrix.
-    void entropy(Param& par, LCAParam& lp, Data& data);
-    void locinfo(Param& par, LCAParam& lp, Data& data);
-    void cslocinfo(Param& par, LCAParam& lp, Data& data);
-    void distance(Param& par, LCAParam& lp, Data& data);
+    void entropy(const Param& par, const LCAParam& lp, const Data& data);
+    void locinfo(const Param& par, const LCAParam& lp, const Data& data);
+    void cslocinfo(const Param& par, const LCAParam& lp, const Data& data);
+    void distance(const Param& par, const LCAParam& lp, const Data& data);
 
     CVector prior;       // K class priors of the best repeat
     CMatrix posterior;   // K x N posteriors of the best repeat, column u = unit u

@@ -28,7 +28,7 @@ double locus_term(double*** freq, const Data& data, int l, int i, int j)
 
 }  // namespace
 
-void Output::entropy(Param& par, LCAParam& lp, Data& data)
+void Output::entropy(const Param& par, const LCAParam& lp, const Data& data)
 {
     const int K = lp.nclass;
     if (K <= 1) return;
@@ -46,7 +46,7 @@ void Output::entropy(Param& par, LCAParam& lp, Data& data)
     }
 }
 
-void Output::locinfo(Param& par, LCAParam& lp, Data& data)
+void Output::locinfo(const Param& par, const LCAParam& lp, const Data& data)
 {
     const int K = lp.nclass;
     if (K <= 1) return;
@@ -61,7 +61,7 @@ void Output::locinfo(Param& par, LCAParam& lp, Data& data)
     }
 }
 
-void Output::cslocinfo(Param& par, LCAParam& lp, Data& data)
+void Output::cslocinfo(const Param& par, const LCAParam& lp, const Data& data)
 {
     const int K = lp.nclass;
     if (K <= 1) return;
@@ -80,7 +80,7 @@ void Output::cslocinfo(Param& par, LCAParam& lp, Data& data)
     }
 }
 
-void Output::distance(Param& par, LCAParam& lp, Data& data)
+void Output::distance(const Param& par, const LCAParam& lp, const Data& data)
 {
     const int K = lp.nclass;
     if (K <= 1) return;

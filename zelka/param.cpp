@@ -117,7 +117,7 @@ void read_pair(WordReader& words, const std::string& keyword, int& count, int* f
 
 Param::Param() = default;
 
-void Param::get_param(LCAParam& lp, Data& /*data*/, std::istream& in)
+void Param::get_param(LCAParam& lp, const Data& /*data*/, std::istream& in)
 {
     // The title is the first line, whole; a CR of a CR LF line end is dropped.
     std::getline(in, title);

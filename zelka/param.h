@@ -17,7 +17,7 @@ public:
     // Reads the parameter file (standard input unless another stream is
     // given) to its end, fills the options and the class definitions of lp,
     // seeds CRandom and sets the report's number format on standard output.
-    void get_param(LCAParam& lp, Data& data, std::istream& in = std::cin);
+    void get_param(LCAParam& lp, const Data& data, std::istream& in = std::cin);
     // Counts the individuals and loci of the genotype data file.
     void get_loci_ind(LCAParam& lp, Data& data);
     // Derives the numbers of classes and sources, and checks the limits of
