@@ -201,6 +201,9 @@ class Runner:
             "symbolize=1"])
         self.env["UBSAN_OPTIONS"] = "exitcode=87:halt_on_error=1:print_stacktrace=1"
         self.env["LSAN_OPTIONS"] = "exitcode=88"
+        # Several runs go at once: two threads each keeps the threaded paths
+        # in play without crowding the machine.
+        self.env.setdefault("OMP_NUM_THREADS", "2")
 
     def run(self, program, stdin, timeout):
         try:
