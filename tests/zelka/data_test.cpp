@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "fatal_stop.h"
 #include "run_program.h"
 #include "setup_helpers.h"
 #include "token_reader.h"
@@ -145,7 +146,8 @@ TEST(GenotypeData, AlleleCountLimit)
     RunObjects run;
     run.set_up(params("four_values.raw", "ALLELE 6"));
     EXPECT_EQ(run.data.ncode, (std::vector<int>{6}));
-    EXPECT_FATAL(RunObjects().set_up(params("four_values.raw", "")), "Need to specify higher ALLELE count");
+    EXPECT_TRUE(stops_fatally([] { RunObjects().set_up(params("four_values.raw", "")); },
+                              "Need to specify higher ALLELE count"));
 }
 
 TEST(GenotypeData, OddAlleleFieldIsPassedOver)
@@ -302,7 +304,7 @@ TEST(GenotypeDataDeathTest, BadFieldsAndShortFiles)
         write_file(file, c.text);
         const bool names_file = c.message.rfind(": ", 0) == 0 || c.message.rfind(" holds", 0) == 0;
         const std::string message = names_file ? "Data file " + file + c.message : c.message;
-        EXPECT_FATAL(RunObjects().set_up("t\nDATAFILE " + file + " " + c.keywords), message);
+        EXPECT_TRUE(stops_fatally([&] { RunObjects().set_up("t\nDATAFILE " + file + " " + c.keywords); }, message));
     }
 }
 
@@ -318,8 +320,8 @@ TEST(GenotypeDataDeathTest, FileEndsBeforeTheCountedIndividuals)
         run.par.get_storage(run.lp, run.data);
         run.data.load(run.par);
     };
-    EXPECT_FATAL(read_three(),
-                 "Data file " + setup_fixture("four_values.raw") + " ends before the record of individual 3 is complete");
+    EXPECT_TRUE(stops_fatally(read_three, "Data file " + setup_fixture("four_values.raw") +
+                                              " ends before the record of individual 3 is complete"));
 
     // A file changed between the count and the reading.
     const std::string file = make_temp_dir() + "/changed.raw";
@@ -347,7 +349,7 @@ TEST(GenotypeDataDeathTest, FileEndsBeforeTheCountedIndividuals)
                 std::remove(file.c_str());
             run.data.load(run.par);
         };
-        EXPECT_FATAL(read_changed(), c.message);
+        EXPECT_TRUE(stops_fatally(read_changed, c.message));
     }
 }
 

@@ -105,6 +105,12 @@ TEST(EndToEnd, FatalStops)
          "locus 1 has probability 0 in every class (the A2CLASS classes give every two-copy genotype the term 1 "
          "and take no share of the alleles, so they can draw every posterior away from the classes that do).",
          "---*\n", "CLASS 1 A2CLASS 1 1 on male X data: every repeat ends in -inf, then nan"},
+        // Individual i3 is fixed in class 3 of a model of two classes, so no
+        // class takes a share of its allele 40, which nobody else carries.
+        {"fail_fixed", false,
+         "The E-M fit failed: no repeat reached a finite log-likelihood; the genotype of individual i3 at "
+         "locus 1 has probability 0 in every class.",
+         "--*\n", "FIX2CLASS beyond CLASS: every repeat ends in -inf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.covers);

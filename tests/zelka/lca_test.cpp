@@ -1,6 +1,7 @@
 // The E-M estimation on data sets built by hand: closed-form single-class
-// fits, progress marks, the state it leaves behind, genotypes no class can
-// produce, and many loci (unit likelihoods far below the smallest double).
+// fits, progress marks, the state it leaves behind, missing genotypes, and
+// many loci (unit likelihoods far below the smallest double). The fit that
+// no class can explain ends the run; its test runs the whole program.
 
 #include <gtest/gtest.h>
 
@@ -8,16 +9,31 @@
 #include <string>
 #include <vector>
 
-#include <omp.h>
-
 #include "crandom.h"
-#include "fatal_stop.h"
 #include "hand_model.h"
 #include "lca.h"
 #include "lcg.h"
 #include "output.h"
 
 namespace {
+
+// One E-M fit of a hand-built model: REPEAT `repeats`, the generator seeded
+// with `seed`, and what the fit writes on both streams kept.
+struct Fit {
+    Output out;
+    std::string stdout_text;
+    std::string stderr_text;
+
+    Fit(HandModel& m, int repeats, unsigned long seed) : out(m.par, m.lp)
+    {
+        m.par.repeat = repeats;
+        CRandom::srand(seed);
+        CaptureStreams cap;
+        LCA(m.par, m.lp, m.data, out);
+        stdout_text = cap.stdout_text();
+        stderr_text = cap.stderr_text();
+    }
+};
 
 // The single-class log-likelihood in closed form: at every locus each
 // genotype has its Hardy-Weinberg probability under the sample frequencies
@@ -85,11 +101,8 @@ TEST(Lca, SingleClassFitIsClosedForm)
     // Locus 1: frequencies 1/2, 1/2; locus 2: 7/8, 1/8. By hand:
     // 2 ln 0.25 + 2 ln 0.5 + 3 ln (49/64) + ln (14/64) = -6.479897192851.
     HandModel m({{{3, 3}, {3, 3}}, {{3, 4}, {3, 3}}, {{4, 4}, {3, 4}}, {{3, 4}, {3, 3}}}, 1);
-    m.par.repeat = 3;
-    CRandom::srand(12345678);
-    Output out(m.par, m.lp);
-    CaptureStreams cap;
-    LCA(m.par, m.lp, m.data, out);
+    const Fit fit(m, 3, 12345678);
+    const Output& out = fit.out;
 
     EXPECT_NEAR(out.bestLL, -6.479897192851, 1e-11);
     // The first M step reaches the estimates; the second iteration confirms.
@@ -102,7 +115,7 @@ TEST(Lca, SingleClassFitIsClosedForm)
     EXPECT_DOUBLE_EQ(out.freq[1][1][2], 1.0);
     EXPECT_EQ(m.lp.npar, 2);
     EXPECT_EQ(m.lp.indclass, (std::vector<int>{1, 1, 1, 1}));
-    EXPECT_EQ(cap.stderr_text(), "---*\n");
+    EXPECT_EQ(fit.stderr_text, "---*\n");
 }
 
 TEST(Lca, ProgressMarks)
@@ -113,15 +126,11 @@ TEST(Lca, ProgressMarks)
         const char* marks;
     };
     for (const Case& c : {Case{false, false, "----|----|*\n"}, Case{true, false, ""}, Case{false, true, ""}}) {
-        m.par.repeat = 10;
         m.par.min = c.min;
         m.par.distance = c.distance;
-        CRandom::srand(7);
-        Output out(m.par, m.lp);
-        CaptureStreams cap;
-        LCA(m.par, m.lp, m.data, out);
-        EXPECT_EQ(cap.stderr_text(), c.marks);
-        EXPECT_EQ(cap.stdout_text(), "");
+        const Fit fit(m, 10, 7);
+        EXPECT_EQ(fit.stderr_text, c.marks);
+        EXPECT_EQ(fit.stdout_text, "");
     }
 }
 
@@ -129,22 +138,15 @@ TEST(Lca, FreeParameters)
 {
     // K = 2, P = 2, loci with 3 and 4 observed values: 1 + 2 x (2 + 3).
     HandModel m({{{3, 4}, {3, 6}}, {{5, 5}, {4, 5}}}, 2);
-    m.par.repeat = 1;
-    CRandom::srand(1);
-    Output out(m.par, m.lp);
-    CaptureStreams cap;
-    LCA(m.par, m.lp, m.data, out);
+    const Fit fit(m, 1, 1);
     EXPECT_EQ(m.lp.npar, 11);
 }
 
 TEST(Lca, LeavesTheLastRepeatInTheModel)
 {
     HandModel m({{{3, 4}, {3, 3}}, {{3, 3}, {1, 1}}, {{4, 4}, {3, 4}}, {{3, 4}, {4, 4}}, {{4, 4}, {3, 3}}}, 2);
-    m.par.repeat = 1;
-    CRandom::srand(99);
-    Output out(m.par, m.lp);
-    CaptureStreams cap;
-    LCA(m.par, m.lp, m.data, out);
+    const Fit fit(m, 1, 99);
+    const Output& out = fit.out;
     // One repeat: it is both the best and the last.
     for (int k = 1; k <= 2; ++k) {
         EXPECT_EQ(m.lp.prior[k], out.prior[k]);
@@ -173,58 +175,19 @@ TEST(Lca, LeavesTheLastRepeatInTheModel)
 TEST(Lca, SameSeedSameFit)
 {
     HandModel m({{{3, 4}, {3, 3}}, {{3, 3}, {3, 4}}, {{4, 4}, {4, 4}}, {{3, 4}, {4, 4}}}, 2);
-    m.par.repeat = 4;
-    double ll[2];
-    double prior[2];
-    for (int run = 0; run < 2; ++run) {
-        CRandom::srand(4242);
-        Output out(m.par, m.lp);
-        CaptureStreams cap;
-        LCA(m.par, m.lp, m.data, out);
-        ll[run] = out.bestLL;
-        prior[run] = out.prior[1];
-    }
-    EXPECT_EQ(ll[0], ll[1]);
-    EXPECT_EQ(prior[0], prior[1]);
+    const Fit first(m, 4, 4242);
+    const Fit second(m, 4, 4242);
+    EXPECT_EQ(first.out.bestLL, second.out.bestLL);
+    EXPECT_EQ(first.out.prior[1], second.out.prior[1]);
 }
 
 TEST(Lca, AllMissingEndsAfterOneIteration)
 {
     HandModel m({{{1, 1}, {1, 1}}, {{1, 1}, {1, 1}}, {{1, 1}, {1, 1}}}, 2);
-    m.par.repeat = 2;
-    CRandom::srand(5);
-    Output out(m.par, m.lp);
-    CaptureStreams cap;
-    LCA(m.par, m.lp, m.data, out);
-    EXPECT_EQ(out.iterations, 1);
-    EXPECT_NEAR(out.bestLL, 0.0, 1e-12);
+    const Fit fit(m, 2, 5);
+    EXPECT_EQ(fit.out.iterations, 1);
+    EXPECT_NEAR(fit.out.bestLL, 0.0, 1e-12);
     EXPECT_EQ(m.lp.npar, 1);  // loci without an observed value have no free frequency
-}
-
-TEST(Lca, FitWithoutFiniteLogLikelihoodIsFatal)
-{
-    // The third individual is fixed in a class above K = 2, so it takes no
-    // share of its own allele (code 4), which nobody else carries: no class
-    // can produce it, L = 0 and LL = -inf in every repeat. The repeats end
-    // (on a change that is not a number) with their marks, and then the run
-    // stops on a line of its own.
-    HandModel m({{{3, 3}}, {{3, 3}}, {{4, 4}}}, 2);
-    m.par.fix2class = true;
-    m.data.unitclass = {0, 0, 3};
-    m.data.fix2class = {0, 0, 3};
-    m.par.repeat = 2;
-    CRandom::srand(11);
-    Output out(m.par, m.lp);
-    // The child runs on one thread: a forked copy of a process whose OpenMP
-    // threads have run cannot start new ones.
-    EXPECT_TRUE(stops_with([&] {
-                               omp_set_num_threads(1);
-                               LCA(m.par, m.lp, m.data, out);
-                           },
-                           "\n" + error_line("The E-M fit failed: no repeat reached a finite log-likelihood; the "
-                                             "genotype of individual i3 at locus 1 has probability 0 in every "
-                                             "class."),
-                           "--*\n"));
 }
 
 TEST(Lca, MissingGenotypesAreImputedFromTheFrequencies)
@@ -236,12 +199,9 @@ TEST(Lca, MissingGenotypesAreImputedFromTheFrequencies)
     // (computed by hand). The error after convergence is quadratic in the
     // distance to the fixed point.
     HandModel m({{{3, 3}, {3, 3}}, {{3, 4}, {3, 4}}, {{1, 1}, {4, 4}}}, 1);
-    m.par.repeat = 1;
     m.par.tol = 1e-12;
-    CRandom::srand(9);
-    Output out(m.par, m.lp);
-    CaptureStreams cap;
-    LCA(m.par, m.lp, m.data, out);
+    const Fit fit(m, 1, 9);
+    const Output& out = fit.out;
     EXPECT_NEAR(out.bestLL, std::log(9.0 / 16) + std::log(6.0 / 16) + std::log(0.25) + std::log(0.5) +
                                 std::log(0.25), 1e-10);
     EXPECT_NEAR(out.freq[1][1][3], 0.75, 1e-6);
@@ -254,18 +214,11 @@ TEST(Lca, ManyLociDoNotUnderflow)
     // lies below e^-11356, below the range of a double and of a long double.
     const auto g = two_populations(12, 3000, 20, 2024);
     HandModel m(g, 1);
-    m.par.repeat = 1;
-    CRandom::srand(3);
-    {
-        Output out(m.par, m.lp);
-        CaptureStreams cap;
-        LCA(m.par, m.lp, m.data, out);
-        const double expected = single_class_ll(g);
-        EXPECT_LT(expected / 12, -11356.0);  // ln of the smallest long double
-        EXPECT_NEAR(out.bestLL, expected, 1e-9 * std::fabs(expected));
-        EXPECT_EQ(out.iterations, 2);
-    }
-
+    const Fit fit(m, 1, 3);
+    const double expected = single_class_ll(g);
+    EXPECT_LT(expected / 12, -11356.0);  // ln of the smallest long double
+    EXPECT_NEAR(fit.out.bestLL, expected, 1e-9 * std::fabs(expected));
+    EXPECT_EQ(fit.out.iterations, 2);
 }
 
 TEST(Lca, ManyLociTwoClassesFindThePopulations)
@@ -274,11 +227,8 @@ TEST(Lca, ManyLociTwoClassesFindThePopulations)
     // to 1 and every individual is assigned with its population.
     const auto g = two_populations(12, 3000, 2, 77);
     HandModel m(g, 2);
-    m.par.repeat = 2;
-    CRandom::srand(3);
-    Output out(m.par, m.lp);
-    CaptureStreams cap;
-    LCA(m.par, m.lp, m.data, out);
+    const Fit fit(m, 2, 3);
+    const Output& out = fit.out;
     EXPECT_TRUE(std::isfinite(out.bestLL));
     EXPECT_LT(out.bestLL / 12, -745.0);  // each unit likelihood below the smallest double
     EXPECT_GT(out.bestLL, single_class_ll(g));
@@ -295,7 +245,6 @@ TEST(Lca, TraceLines)
 {
     HandModel m({{{3, 4}}, {{3, 3}}, {{4, 4}}}, 2);
     m.par.tag = "q";
-    m.par.repeat = 2;
     struct Case {
         bool v2, v3;
         const char* opening;  // the start of standard output
@@ -305,11 +254,7 @@ TEST(Lca, TraceLines)
                           Case{true, true, "\nOPT:q: LL = "}}) {
         m.par.verbose2 = c.v2;
         m.par.verbose3 = c.v3;
-        CRandom::srand(8);
-        Output out(m.par, m.lp);
-        CaptureStreams cap;
-        LCA(m.par, m.lp, m.data, out);
-        const std::string text = cap.stdout_text();
+        const std::string text = Fit(m, 2, 8).stdout_text;
         EXPECT_EQ(text.rfind(c.opening, 0), 0u) << text;
         if (c.v3) {
             EXPECT_NE(text.find(" change = "), std::string::npos);
@@ -325,9 +270,7 @@ TEST(Lca, TraceLines)
         }
         // Under MIN there are no trace lines.
         m.par.min = true;
-        cap.clear();
-        LCA(m.par, m.lp, m.data, out);
-        EXPECT_EQ(cap.stdout_text(), "");
+        EXPECT_EQ(Fit(m, 2, 8).stdout_text, "");
         m.par.min = false;
     }
 }

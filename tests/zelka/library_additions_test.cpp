@@ -1,18 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <limits>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "matrix_values.h"
 #include "cdata.h"
 #include "cmatrix.h"
 #include "cmymath.h"
 #include "crandom.h"
+#include "fatal_stop.h"
+#include "matrix_values.h"
 #include "run_program.h"
 
 TEST(LibraryAdditions, VectorEquality)
@@ -77,30 +76,13 @@ TEST(LibraryAdditions, Singular)
     EXPECT_FALSE(matrix({{-3}}).singular());
 }
 
-// error() flushes standard output before it exits, so the death tests point
-// standard output at standard error to see the message.
 TEST(LibraryAdditionsDeathTest, FatalStops)
 {
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            CMatrix(2, 3).singular();
-        },
-        ::testing::ExitedWithCode(1), "Error detected! : matrix must be square\n");
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            CRowVector(2) || CMatrix(2, 3);
-        },
-        ::testing::ExitedWithCode(1),
-        "Error detected! : RowVector must have same # of elements as cols in Matrix for \\|\\| adhesion\\.\n");
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            CColVector(3) | CMatrix(2, 3);
-        },
-        ::testing::ExitedWithCode(1),
-        "Error detected! : ColVector must have same # of elements as rows in Matrix for \\| adhesion\\.\n");
+    EXPECT_TRUE(stops_fatally([] { CMatrix(2, 3).singular(); }, "matrix must be square"));
+    EXPECT_TRUE(stops_fatally([] { CRowVector(2) || CMatrix(2, 3); },
+                              "RowVector must have same # of elements as cols in Matrix for || adhesion."));
+    EXPECT_TRUE(stops_fatally([] { CColVector(3) | CMatrix(2, 3); },
+                              "ColVector must have same # of elements as rows in Matrix for | adhesion."));
 }
 
 TEST(LibraryAdditions, VariableFlagsChooseWhatIsWritten)

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "fatal_stop.h"
-
 #include "memory_budget.h"
 #include "run_program.h"
 #include "setup_helpers.h"
@@ -193,16 +193,15 @@ TEST(LociAndIndividualsDeathTest, FilesThatGiveNoData)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keywords);
+        // The table reader's ERROR lines come before its fatal line.
         const bool table_reader_message = c.message.rfind("\nERROR", 0) == 0;
-        auto count = [&] {
+        const std::string out = table_reader_message ? c.message + "\n" : error_line(c.message);
+        const auto count = [&] {
             RunObjects run;
             run.read("t\n" + c.keywords);
             run.par.get_loci_ind(run.lp, run.data);
         };
-        if (table_reader_message)
-            EXPECT_EXIT({ dup2(2, 1); count(); }, ::testing::ExitedWithCode(1), literal(c.message));
-        else
-            EXPECT_FATAL(count(), c.message);
+        EXPECT_TRUE(stops_with(count, out));
     }
 }
 
@@ -351,12 +350,12 @@ TEST(ClassCountsDeathTest, LimitsOfTheClassDefinitions)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keywords);
-        auto count = [&] {
+        const auto count = [&] {
             RunObjects run;
             run.read(std::string("t\n") + c.keywords);
             run.par.get_class(run.lp);
         };
-        EXPECT_FATAL(count(), c.message);
+        EXPECT_TRUE(stops_fatally(count, c.message));
     }
 }
 
@@ -382,19 +381,22 @@ TEST(StorageDeathTest, RequestsBeyondPhysicalMemoryAreRefusedBeforeSizing)
     const std::string available = byte_text(physical_memory_bytes());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keywords);
-        auto size = [&] {
+        const StopResult r = run_to_stop([&] {
             RunObjects run;
             run.read("t\nDATAFILE " + file + " " + c.keywords);
             run.par.get_loci_ind(run.lp, run.data);
             run.par.get_class(run.lp);
             run.par.get_storage(run.lp, run.data);
-        };
-        EXPECT_EXIT({ dup2(2, 1); size(); }, ::testing::ExitedWithCode(1),
-                    literal(std::string("Error detected! : Not enough memory for ") + c.subject +
-                            ", 3 individuals, 2 loci and ALLELE 5: ") +
-                        ".* of storage needed, more than the " + literal(available) +
-                        " of physical memory; the largest part is the E-M's share coefficients " + ".*, " +
-                        literal(c.largest) + "\n");
+        });
+        // The whole line, the total and the largest part's dimensions left open.
+        const std::regex line(literal(std::string("Error detected! : Not enough memory for ") + c.subject +
+                                      ", 3 individuals, 2 loci and ALLELE 5: ") +
+                              ".* of storage needed, more than the " + literal(available) +
+                              " of physical memory; the largest part is the E-M's share coefficients " + ".*, " +
+                              literal(c.largest) + "\n");
+        EXPECT_TRUE(std::regex_match(r.out, line)) << r.out;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 1);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "crandom.h"
+#include "fatal_stop.h"
 #include "setup_helpers.h"
 
 namespace {
@@ -250,10 +251,7 @@ TEST(ParamReaderDeathTest, ConflictsAndBadValues)
         {"t\nDATAFILE /", "Data file / is a directory"},
         {"t\nDATAFILE " + std::string(TEST_DATA_DIR), "Data file " + std::string(TEST_DATA_DIR) + " is a directory"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_FATAL(RunObjects().read(c.text), c.message);
-    }
+    for (const auto& c : cases) EXPECT_TRUE(stops_fatally([&] { RunObjects().read(c.text); }, c.message)) << c.text;
 }
 
 }  // namespace

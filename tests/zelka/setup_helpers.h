@@ -1,9 +1,6 @@
 #pragma once
 // Shared by the set-up tests: the run's three objects, the parameter reader
-// fed from a string, and fatal stops checked as death tests.
-
-#include <gtest/gtest.h>
-#include <unistd.h>
+// fed from a string, and the set-up fixtures.
 
 #include <sstream>
 #include <string>
@@ -43,18 +40,6 @@ inline std::string literal(const std::string& text)
     }
     return re;
 }
-
-// Runs `statement` in a child and expects the fatal line "Error detected! :
-// <message>" (taken literally) and exit status 1. error() writes on standard
-// output, so the child points it at standard error, where the death test
-// looks.
-#define EXPECT_FATAL(statement, message)                                                   \
-    EXPECT_EXIT(                                                                           \
-        {                                                                                  \
-            dup2(2, 1);                                                                    \
-            statement;                                                                     \
-        },                                                                                 \
-        ::testing::ExitedWithCode(1), literal(std::string("Error detected! : ") + (message) + "\n"))
 
 // The fixtures of the set-up tests.
 inline std::string setup_fixture(const std::string& name)
