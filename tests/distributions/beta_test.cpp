@@ -4,6 +4,7 @@
 
 #include "dcdflib_internal.h"
 #include "beta_reference.h"
+#include "fatal_stop.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +76,7 @@ TEST(StirlingDifferences, NonPositiveArgumentStops)
 {
     double zero = 0.0;
     double one = 1.0;
-    EXPECT_EXIT(dbetrm(&zero, &one), ::testing::ExitedWithCode(1),
-                "^Zero or negative argument in DSTREM\n$");
+    EXPECT_TRUE(stops_with([&] { dbetrm(&zero, &one); }, "", "Zero or negative argument in DSTREM\n"));
 }
 
 TEST(ExpSum, MatchesReference)

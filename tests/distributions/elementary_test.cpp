@@ -7,16 +7,8 @@
 #include <cmath>
 
 #include "dcdflib_internal.h"
+#include "fatal_stop.h"
 #include "reference_table.h"
-
-namespace {
-
-double call1(double (*f)(double*), double x)
-{
-    return f(&x);
-}
-
-}  // namespace
 
 TEST(MachineConstants, SpmparByIndex)
 {
@@ -98,9 +90,9 @@ TEST(SmallHelpers, DevlplHorner)
 
 TEST(StopRoutine, MessageOnStderrAndExitOne)
 {
-    EXPECT_EXIT(ftnstop(" SMALL, X, BIG not monotone in INVR"), ::testing::ExitedWithCode(1),
-                "^ SMALL, X, BIG not monotone in INVR\n$");
-    EXPECT_EXIT(ftnstop(nullptr), ::testing::ExitedWithCode(1), "^$");
+    EXPECT_TRUE(stops_with([] { ftnstop(" SMALL, X, BIG not monotone in INVR"); }, "",
+                           " SMALL, X, BIG not monotone in INVR\n"));
+    EXPECT_TRUE(stops_with([] { ftnstop(nullptr); }, "", ""));
 }
 
 TEST(ElementaryFunctions, AgainstReference)

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "dcdflib_internal.h"
+#include "fatal_stop.h"
 #include "reference_table.h"
 
 namespace {
@@ -22,16 +24,6 @@ std::vector<ReferenceRow> cases(const char* name)
     std::vector<ReferenceRow> out = rows_named(table(), name);
     EXPECT_FALSE(out.empty()) << "no rows for " << name;
     return out;
-}
-
-double call1(double (*f)(double*), double x)
-{
-    return f(&x);
-}
-
-double call2(double (*f)(double*, double*), double x, double y)
-{
-    return f(&x, &y);
 }
 
 }  // namespace
@@ -153,8 +145,10 @@ TEST(GammaFunctions, ZeroWhereNoValueIsFormed)
 
 TEST(GammaFunctions, StopsOnArgumentsOutsideTheirDomain)
 {
-    EXPECT_EXIT(call1(dstrem, 0.0), ::testing::ExitedWithCode(1), "^Zero or negative argument in DSTREM\n$");
-    EXPECT_EXIT(call1(dstrem, -2.5), ::testing::ExitedWithCode(1), "^Zero or negative argument in DSTREM\n$");
-    EXPECT_EXIT(call1(dlanor, 4.9), ::testing::ExitedWithCode(1), "^ Argument too small in DLANOR\n$");
-    EXPECT_EXIT(call1(dlanor, -4.9), ::testing::ExitedWithCode(1), "^ Argument too small in DLANOR\n$");
+    const std::string dstrem_line = "Zero or negative argument in DSTREM\n";
+    const std::string dlanor_line = " Argument too small in DLANOR\n";
+    EXPECT_TRUE(stops_with([] { call1(dstrem, 0.0); }, "", dstrem_line));
+    EXPECT_TRUE(stops_with([] { call1(dstrem, -2.5); }, "", dstrem_line));
+    EXPECT_TRUE(stops_with([] { call1(dlanor, 4.9); }, "", dlanor_line));
+    EXPECT_TRUE(stops_with([] { call1(dlanor, -4.9); }, "", dlanor_line));
 }

@@ -78,3 +78,14 @@ inline double relative_error(double actual, double expected)
     EXPECT_LE(relative_error((actual), (expected)), (tol))                            \
         << std::setprecision(17) << (row).name << " (reference line " << (row).line << "): got " << (actual)   \
         << ", expected " << (expected)
+
+// The routines take their arguments by pointer; these call them with values.
+inline double call1(double (*f)(double*), double x)
+{
+    return f(&x);
+}
+
+inline double call2(double (*f)(double*, double*), double x, double y)
+{
+    return f(&x, &y);
+}

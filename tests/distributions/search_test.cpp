@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dcdflib_internal.h"
+#include "fatal_stop.h"
 #include "reference_table.h"
 
 namespace {
@@ -246,8 +247,8 @@ TEST(StepOutSearch, ZeroFinderFailureIsNotPassedOn)
 TEST(StepOutSearchDeathTest, StartOutsideTheRangeStops)
 {
     for (double start : {-1.0, 11.0, std::nan("")}) {
-        EXPECT_EXIT(step_out({0, 10}, start, [](double x) { return x; }),
-                    ::testing::ExitedWithCode(1), "^ SMALL, X, BIG not monotone in INVR\n$")
+        EXPECT_TRUE(stops_with([&] { step_out({0, 10}, start, [](double x) { return x; }); }, "",
+                               " SMALL, X, BIG not monotone in INVR\n"))
             << start;
     }
 }
