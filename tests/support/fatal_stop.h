@@ -20,7 +20,10 @@ struct StopResult {
 };
 
 // Runs `body` in a child process. Whatever the parent's streams hold is
-// flushed first, so nothing is written twice.
+// flushed first, so nothing is written twice. The child is a copy of a
+// process that may have run OpenMP threads, which it does not have: a body
+// must not start a parallel region (run the E-M's fatal paths as the whole
+// program, through run_program).
 StopResult run_to_stop(const std::function<void()>& body);
 
 // The line the fatal-error routine writes for a message.
