@@ -23,9 +23,16 @@ const long double LN2 = 0.693147180559945309417232121458176568L;
 const long double RESCALE_BELOW = 0x1p-4096L;
 // Exponent differences beyond this give 0 in any long double.
 const long LDEXP_FLOOR = -20000;
-// Below this many unit x locus x class cells an iteration is too short to
-// gain from threads.
-const double SPLIT_MIN_CELLS = 32768.0;
+// An iteration splits over a team of its own with one thread per this many
+// unit x locus x class cells: below that, starting and joining the team
+// costs more than it saves (and under load much more).
+const double CELLS_PER_THREAD = 131072.0;
+// An iteration hands its blocks to idle threads of a region as tasks from
+// this many cells: only threads with nothing else to do take them.
+const double TASK_MIN_CELLS = 8192.0;
+// A split iteration gives each thread of the E step about this many parts
+// at least: blocks of loci, halved down to single loci on few loci.
+const int E_PARTS_PER_THREAD = 4;
 
 // r[m] = the sum over k of post[k] cf[k][m], for W sources.
 template <bool PURE>
@@ -83,6 +90,45 @@ EmCodes::EmCodes(const Param& par, const Data& data)
     }
 }
 
+double EmCodes::storage_bytes(double nunit, double nloci, double ncodemax)
+{
+    const double blocks = std::ceil(nloci / LOCUS_BLOCK);
+    return blocks * nunit * LOCUS_BLOCK * 2 * sizeof(std::uint16_t) + nunit * sizeof(double) +
+           nloci * (ncodemax * sizeof(double) + sizeof(int));
+}
+
+EmWork::Storage EmWork::storage_bytes(double nunit, double nloci, double ncodemax, int classes, int sources,
+                                      int sharing)
+{
+    // In doubles: counts of any size multiply without overflow.
+    const double K = classes;
+    const double P = sources;
+    const double kmax = sharing;
+    const double W = std::max(P, kmax);
+    const double unitblocks = std::ceil(nunit / UNIT_BLOCK);
+    const double D = sizeof(double);
+    Storage s;
+    // mix, unitclass, q, p, numer, denom, cweight, unit likelihoods,
+    // shares, the block parts, priors and posteriors; then the kept
+    // estimates (priors, posteriors, class frequencies).
+    s.fit = K * P * D + nunit * sizeof(int) + nloci * ncodemax * (P + K + W) * D + nloci * W * D + K * D +
+            nunit * D + ncodemax * D + unitblocks * (K * D + sizeof(long double)) + K * D + nunit * K * D;
+    s.fit += K * D + nunit * K * D + nloci * ncodemax * K * D;
+    // coef, postpad, rbuf, missing, anymissing, numer, denom, gterm, prod,
+    // prodexp, term, termexp.
+    s.coefficients = LOCUS_BLOCK * ncodemax * W * W * D;
+    s.thread = s.coefficients + 3 * W * D + LOCUS_BLOCK * (kmax * K * D + 1) +
+               LOCUS_BLOCK * (ncodemax * W + W + K) * D + UNIT_BLOCK * K * (sizeof(long double) + sizeof(long)) +
+               K * (sizeof(long double) + sizeof(long)) + sizeof(Scratch);
+    return s;
+}
+
+int EmWork::team_size(double nunit, double nloci, int K, int threads)
+{
+    const double cells = nunit * nloci * K;
+    return static_cast<int>(std::max(1.0, std::min(static_cast<double>(threads), cells / CELLS_PER_THREAD)));
+}
+
 EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, const std::vector<int>& unitclass_,
                int threads_)
     : nunit(codes_.nunit),
@@ -101,7 +147,7 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, cons
       width(std::max(nsource, kmax)),
       nunitblock((nunit + UNIT_BLOCK - 1) / UNIT_BLOCK),
       threads(std::max(1, threads_)),
-      big(static_cast<double>(nunit) * nloci * nclass >= SPLIT_MIN_CELLS)
+      team(team_size(nunit, nloci, nclass, threads))
 {
     static const EBlock e_table[] = {
         &EmWork::e_block<0, false>, &EmWork::e_block<1, false>, &EmWork::e_block<2, false>,
@@ -146,19 +192,59 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, cons
     llpart.assign(static_cast<std::size_t>(nunitblock), 0.0L);
 
     scratch.resize(static_cast<std::size_t>(threads));
-    for (Scratch& s : scratch) {
-        s.coef.assign(LOCUS_BLOCK * C * W * W, 0.0);
-        s.postpad.assign(W, 0.0);
-        s.rbuf.assign(2 * W, 0.0);
-        s.missing.assign(LOCUS_BLOCK * static_cast<std::size_t>(kmax) * K, 0.0);
-        s.anymissing.assign(LOCUS_BLOCK, 0);
-        s.numer.assign(LOCUS_BLOCK * C * W, 0.0);
-        s.denom.assign(LOCUS_BLOCK * W, 0.0);
-        s.gterm.assign(LOCUS_BLOCK * K, 1.0);
-        s.prod.assign(UNIT_BLOCK * K, 1.0L);
-        s.prodexp.assign(UNIT_BLOCK * K, 0);
-        s.term.assign(K, 0.0L);
-        s.termexp.assign(K, 0);
+}
+
+EmWork::Scratch& EmWork::scratch_of(int thread)
+{
+    // Only the thread itself reads or writes its slot.
+    std::unique_ptr<Scratch>& slot = scratch[static_cast<std::size_t>(thread)];
+    if (slot) return *slot;
+    const auto K = static_cast<std::size_t>(nclass);
+    const auto W = static_cast<std::size_t>(width);
+    const auto C = static_cast<std::size_t>(ncodemax);
+    slot = std::make_unique<Scratch>();
+    Scratch& s = *slot;
+    s.coef.assign(LOCUS_BLOCK * C * W * W, 0.0);
+    s.postpad.assign(W, 0.0);
+    s.rbuf.assign(2 * W, 0.0);
+    s.missing.assign(LOCUS_BLOCK * static_cast<std::size_t>(kmax) * K, 0.0);
+    s.anymissing.assign(LOCUS_BLOCK, 0);
+    s.numer.assign(LOCUS_BLOCK * C * W, 0.0);
+    s.denom.assign(LOCUS_BLOCK * W, 0.0);
+    s.gterm.assign(LOCUS_BLOCK * K, 1.0);
+    s.prod.assign(UNIT_BLOCK * K, 1.0L);
+    s.prodexp.assign(UNIT_BLOCK * K, 0);
+    s.term.assign(K, 0.0L);
+    s.termexp.assign(K, 0);
+    return s;
+}
+
+EmWork::Split EmWork::split_mode() const
+{
+    if (omp_in_parallel())
+        return tasks && static_cast<double>(nunit) * nloci * nclass >= TASK_MIN_CELLS ? Split::tasks : Split::none;
+    return team > 1 ? Split::team : Split::none;
+}
+
+template <class Body>
+void EmWork::run_blocks(Split split, int n, Body body)
+{
+    // body(i, scratch) for i = 0 .. n-1; each i writes parts of its own, so
+    // the order in which they run changes nothing.
+    switch (split) {
+    case Split::team:
+#pragma omp parallel for schedule(dynamic) num_threads(team)
+        for (int i = 0; i < n; ++i) body(i, scratch_of(omp_get_thread_num()));
+        break;
+    case Split::tasks:
+#pragma omp taskloop grainsize(1)
+        for (int i = 0; i < n; ++i) body(i, scratch_of(omp_get_thread_num()));
+        break;
+    case Split::none: {
+        Scratch& s = scratch_of(omp_get_thread_num());
+        for (int i = 0; i < n; ++i) body(i, s);
+        break;
+    }
     }
 }
 
@@ -229,11 +315,11 @@ void EmWork::start(const std::vector<double>& u)
 
 long double EmWork::iterate()
 {
-    em_steps();
+    em_steps(split_mode());
     return likelihood();
 }
 
-void EmWork::block_shares(int block, double* coef) const
+void EmWork::block_shares(int block, int s0, int s1, double* coef) const
 {
     // coef[slot][c][k][m] = q[l][m][c] M[k][m] / s(l, k, c), with
     // s(l, k, c) = sum over sources of q M (taken as 1 when it is 0): the
@@ -241,8 +327,7 @@ void EmWork::block_shares(int block, double* coef) const
     // pure and admix1 classes take shares; the padding stays 0.
     const std::size_t W = static_cast<std::size_t>(width);
     const int first = block * LOCUS_BLOCK;
-    const int last = std::min(first + LOCUS_BLOCK, nloci);
-    for (int l = first; l < last; ++l) {
+    for (int l = first + s0; l < first + s1; ++l) {
         double* cf = coef + static_cast<std::size_t>(l - first) * ncodemax * W * W;
         for (int c = 2; c < codes.ncode[l]; ++c)
             for (int k = 0; k < kmax; ++k) {
@@ -286,8 +371,9 @@ void EmWork::missing_counts(int l, const double* cf, const double* outer, double
 }
 
 template <int WC, bool PURE>
-void EmWork::e_block(int b, Scratch& sc)
+void EmWork::e_block(int b, int s0, int s1, Scratch& sc)
 {
+    // The slots s0 .. s1-1 of block b.
     // W is the padded width, known at compile time except in the kernel for
     // any width (WC = 0).
     const std::size_t W = WC > 0 ? WC : static_cast<std::size_t>(width);
@@ -298,15 +384,15 @@ void EmWork::e_block(int b, Scratch& sc)
     const int first = b * LOCUS_BLOCK;
     const int nslot = std::min(LOCUS_BLOCK, nloci - first);
     double* const coef = sc.coef.data();
-    block_shares(b, coef);
+    block_shares(b, s0, s1, coef);
     double* const outer = sc.missing.data();
-    std::fill(outer, outer + nslot * KS * K, 0.0);
+    std::fill(outer + s0 * KS * K, outer + s1 * KS * K, 0.0);
     std::fill(sc.anymissing.begin(), sc.anymissing.end(), 0);
     const std::size_t numstride = static_cast<std::size_t>(ncodemax) * W;
     double* const numb = sc.numer.data();
     double* const denb = sc.denom.data();
-    std::fill(numb, numb + nslot * numstride, 0.0);
-    std::fill(denb, denb + nslot * W, 0.0);
+    std::fill(numb + s0 * numstride, numb + s1 * numstride, 0.0);
+    std::fill(denb + s0 * W, denb + s1 * W, 0.0);
 
     double local[2 * (WC > 0 ? WC : 1)];
     double* r1 = WC > 0 ? local : sc.rbuf.data();
@@ -317,7 +403,7 @@ void EmWork::e_block(int b, Scratch& sc)
         for (std::size_t k = 0; k < W; ++k) pk[k] = k < KS ? pj[k] : 0.0;
         const double w = codes.weight[j];
         const std::uint16_t* g = &codes.codes[(b * N + j) * LOCUS_BLOCK * 2];
-        for (int s = 0; s < nslot; ++s) {
+        for (int s = s0; s < s1; ++s) {
             const std::size_t c1 = g[2 * s];
             const std::size_t c2 = g[2 * s + 1];
             if (c1 == 0) {
@@ -359,15 +445,16 @@ void EmWork::e_block(int b, Scratch& sc)
 
     // The missing genotypes' counts, once per locus, after the observed
     // ones; then the block's counts go out (onto the zeros the M step left).
-    for (int s = 0; s < nslot; ++s)
+    for (int s = s0; s < s1; ++s)
         if (sc.anymissing[s])
             missing_counts(first + s, coef + s * slotstride, outer + s * KS * K, numb + s * numstride, denb + s * W);
-    std::copy(numb, numb + nslot * numstride, numer.begin() + static_cast<std::ptrdiff_t>(first * numstride));
-    std::copy(denb, denb + nslot * W, denom.begin() + static_cast<std::ptrdiff_t>(first * W));
+    std::copy(numb + s0 * numstride, numb + s1 * numstride,
+              numer.begin() + static_cast<std::ptrdiff_t>((first + s0) * numstride));
+    std::copy(denb + s0 * W, denb + s1 * W, denom.begin() + static_cast<std::ptrdiff_t>((first + s0) * W));
 
     // The shares of the last unit (postpad holds its posteriors) at the last
     // locus for the last source, kept for the model's scratch vector.
-    if (b == codes.nblock - 1 && N > 0) {
+    if (b == codes.nblock - 1 && s1 == nslot && N > 0) {
         const int l = nloci - 1;
         const double* cf = coef + static_cast<std::size_t>(l - first) * slotstride;
         for (int c = 2; c < codes.ncode[l]; ++c) {
@@ -391,18 +478,27 @@ void EmWork::unit_block_weights(int ub)
     }
 }
 
-void EmWork::em_steps()
+void EmWork::em_steps(Split split)
 {
-    // The E step's expected counts and the M step's frequencies, block of
-    // loci by block of loci: the M step of a locus reads only that locus's
-    // counts, and the E step of a block only that block's frequencies.
-    // Within a block every count sums over the units in unit order.
-#pragma omp parallel for schedule(dynamic) num_threads(threads) if (parallel())
-    for (int b = 0; b < codes.nblock; ++b) {
-        (this->*e_kernel)(b, scratch[omp_get_thread_num()]);
-        const int last = std::min(nloci, (b + 1) * LOCUS_BLOCK);
-        for (int l = b * LOCUS_BLOCK; l < last; ++l) m_step(l);
-    }
+    // The E step's expected counts and the M step's frequencies, part of a
+    // block of loci by part: the M step of a locus reads only that locus's
+    // counts, and the E step of a locus only that locus's frequencies. Every
+    // count sums over the units in unit order, so the parts may be of any
+    // size: whole blocks on one thread, down to single loci when a split
+    // iteration has few blocks for its threads.
+    const int helpers = split == Split::team ? team : split == Split::tasks ? threads : 1;
+    int span = LOCUS_BLOCK;
+    while (span > 1 && codes.nblock * (LOCUS_BLOCK / span) < E_PARTS_PER_THREAD * helpers) span /= 2;
+    const int perblock = LOCUS_BLOCK / span;
+    run_blocks(split, codes.nblock * perblock, [&](int i, Scratch& sc) {
+        const int b = i / perblock;
+        const int first = b * LOCUS_BLOCK;
+        const int s0 = i % perblock * span;
+        const int s1 = std::min(s0 + span, nloci - first);
+        if (s0 >= s1) return;
+        (this->*e_kernel)(b, s0, s1, sc);
+        for (int l = first + s0; l < first + s1; ++l) m_step(l);
+    });
 
     // Priors: the weighted posterior sums of the units, which the start or
     // the last likelihood pass formed by blocks of units, summed in block
@@ -482,8 +578,7 @@ void EmWork::product_block(int b, int j0, int j1, Scratch& sc) const
 
 long double EmWork::likelihood()
 {
-#pragma omp parallel for schedule(dynamic) num_threads(threads) if (parallel())
-    for (int ub = 0; ub < nunitblock; ++ub) llpart[ub] = unit_block_likelihood(ub, scratch[omp_get_thread_num()]);
+    run_blocks(split_mode(), nunitblock, [&](int ub, Scratch& sc) { llpart[ub] = unit_block_likelihood(ub, sc); });
     long double LL = 0.0L;
     for (int ub = 0; ub < nunitblock; ++ub) LL += llpart[ub];
     return LL;

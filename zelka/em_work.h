@@ -6,14 +6,18 @@
 // coded genotypes, the unit weights and the code counts. EmWork holds the
 // estimates and accumulators of one fit; several can run side by side on
 // one EmCodes (repeats, or the fits of a distance run), and one can split
-// its own iteration over threads. Every sum is formed in an order fixed by
+// its own iteration over threads: over a team of its own, or, when it runs
+// side by side with others inside a parallel region, as tasks that the
+// region's idle threads take. Every sum is formed in an order fixed by
 // the data alone (loci in blocks of LOCUS_BLOCK, units in blocks of
 // UNIT_BLOCK, the blocks' parts summed in block order), so the results do
 // not depend on the number of threads.
 //
 // The model's own storage (LCAParam) is made of vectors of vectors; the
 // iteration runs here instead and hands its values back at the end (store).
-// Everything is allocated by the constructors: no step allocates.
+// Everything is allocated by the constructors, but for each thread's
+// scratch arrays, which a thread allocates the first time it works on the
+// fit: no iteration allocates.
 //
 // Indices count from 0: unit j, locus l, class k, source m, allele code
 // index c (code c + 1; index 0 the missing code, 1 the code of an absent
@@ -22,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class Param;
@@ -34,6 +39,10 @@ public:
     static constexpr int LOCUS_BLOCK = 8;
 
     EmCodes(const Param& par, const Data& data);
+
+    // The bytes of the codes of nunit units at nloci loci with up to
+    // ncodemax codes per locus.
+    static double storage_bytes(double nunit, double nloci, double ncodemax);
 
     int nunit;
     int nloci;
@@ -68,10 +77,32 @@ public:
     static constexpr int UNIT_BLOCK = 64;
 
     // A fit of the model lp on the codes, with the fixed classes of
-    // unitclass (used under FIX2CLASS), splitting each iteration over up
-    // to `threads` threads.
+    // unitclass (used under FIX2CLASS). Outside a parallel region each
+    // iteration splits over a team of up to `threads` threads (as many as
+    // its size makes worth while); inside one of `threads` threads it runs
+    // on the calling thread, or in tasks when share_work(true) says that
+    // threads of the region are idle.
     EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes, const std::vector<int>& unitclass,
            int threads);
+
+    // The bytes one fit of nunit units, nloci loci, up to ncodemax codes
+    // per locus, K classes, P sources and kmax sharing classes asks for:
+    // its arrays with the kept estimates of its best repeat, and apart
+    // the scratch arrays of each thread that works on it, of which the
+    // share coefficients are the most.
+    struct Storage {
+        double fit;
+        double thread;
+        double coefficients;  // of thread
+    };
+    static Storage storage_bytes(double nunit, double nloci, double ncodemax, int K, int P, int kmax);
+    // The threads a fit splits its iterations over outside a parallel
+    // region: one per so many unit x locus x class cells, at most `threads`.
+    static int team_size(double nunit, double nloci, int K, int threads);
+
+    // Inside a parallel region: whether the iterations hand their blocks
+    // to the region's threads as tasks (when some of them are idle).
+    void share_work(bool on) { tasks = on; }
 
     // The random values a start takes: nunit x (K - 1) for the posteriors,
     // then one per observed code of every locus, drawn from CRandom in that
@@ -149,22 +180,28 @@ private:
         std::vector<long> termexp;      // K
     };
 
-    using EBlock = void (EmWork::*)(int block, Scratch& s);
+    // How an iteration's blocks run: on the calling thread, over a team of
+    // the fit's own, or as tasks of the enclosing parallel region.
+    enum class Split { none, team, tasks };
+
+    using EBlock = void (EmWork::*)(int block, int s0, int s1, Scratch& s);
     using PBlock = void (EmWork::*)(int block, int j0, int j1, Scratch& s) const;
     // PURE: every class is pure, one source each (the identity mix), so
     // class k's coefficients are 0 but for source k and the shares need
     // only those.
-    template <int W, bool PURE> void e_block(int block, Scratch& s);
+    template <int W, bool PURE> void e_block(int block, int s0, int s1, Scratch& s);
     template <int KC> void product_block(int block, int j0, int j1, Scratch& s) const;
 
-    void em_steps();
+    void em_steps(Split split);
+    template <class Body> void run_blocks(Split split, int n, Body body);
+    Split split_mode() const;
+    Scratch& scratch_of(int thread);
     void m_step(int l);
     void unit_block_weights(int ub);
     long double unit_block_likelihood(int ub, Scratch& s);
     void fix_posteriors(int j);
-    void block_shares(int block, double* coef) const;
+    void block_shares(int block, int s0, int s1, double* coef) const;
     void missing_counts(int l, const double* coef, const double* outer, double* numer, double* denom) const;
-    bool parallel() const { return threads > 1 && big; }
 
     std::size_t at_q(int l, int m, int c) const
     {
@@ -191,7 +228,8 @@ private:
     const int width;
     const int nunitblock;
     const int threads;
-    bool big;  // enough work per iteration to split it over threads
+    int team;      // the team of its own: threads, as many as the fit's size makes worth while
+    bool tasks = false;
     EBlock e_kernel;
     PBlock product_kernel;
 
@@ -208,5 +246,7 @@ private:
     // block order.
     std::vector<double> cweightpart;   // unit blocks x K
     std::vector<long double> llpart;   // unit blocks
-    std::vector<Scratch> scratch;      // one per thread
+    // One per thread of the team or the enclosing region, made on the
+    // thread's first use.
+    std::vector<std::unique_ptr<Scratch>> scratch;
 };

@@ -8,8 +8,12 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +79,40 @@ std::string failure_reason(const EmWork& work, const Data& data)
     return reason;
 }
 
+// The workers that run tasks side by side, and whether some threads of
+// their region have nothing to do (then the fits still running hand them
+// parts of their iterations).
+class Crew {
+public:
+    Crew(int nwork, int threads) : nwork(nwork), threads(threads), busy(nwork) {}
+
+    bool idle_threads() const { return busy.load(std::memory_order_relaxed) < threads; }
+    void done() { busy.fetch_sub(1, std::memory_order_relaxed); }
+
+    // Runs worker(w) for w = 0 .. nwork-1 on threads of their own, in a
+    // region of all the threads (the others only help). A single worker
+    // runs on the calling thread, outside any parallel region, so that its
+    // fit can split its iterations over a pooled team of threads.
+    template <class Worker>
+    void run(Worker& worker)
+    {
+        if (nwork < 2) {
+            worker(0);
+            return;
+        }
+#pragma omp parallel num_threads(threads)
+        {
+            const int w = omp_get_thread_num();
+            if (w < nwork) worker(w);
+        }
+    }
+
+private:
+    const int nwork;
+    const int threads;
+    std::atomic<int> busy;
+};
+
 // What one repeat ended with.
 struct Repeat {
     long double LL = 0.0L;
@@ -83,14 +121,17 @@ struct Repeat {
 };
 
 // One repeat from the start values u, with its trace lines (VERBOSE2,
-// VERBOSE3) on os when that is given.
-Repeat run_repeat(const Param& par, EmWork& work, const std::vector<double>& u, const Data& data, std::ostream* os)
+// VERBOSE3) on os when that is given; among the workers of crew, when that
+// is given.
+Repeat run_repeat(const Param& par, EmWork& work, const std::vector<double>& u, const Data& data, std::ostream* os,
+                  const Crew* crew)
 {
     Repeat r;
     work.start(u);
     long double change = 0.0L;
     do {
         ++r.iterations;
+        if (crew) work.share_work(crew->idle_threads());
         const long double LLprev = r.LL;
         r.LL = work.iterate();
         change = LLprev - r.LL;
@@ -112,112 +153,104 @@ struct Best {
     int iterations = 0;
     EmEstimates estimates;
 
+    // Whether a finite LL of task t beats this one.
+    bool beaten_by(long double otherLL, int t) const
+    {
+        return std::isfinite(otherLL) && (!found || otherLL > LL || (otherLL == LL && t < task));
+    }
     void consider(const EmWork& work, const Repeat& r, int t)
     {
-        if (!std::isfinite(r.LL) || (found && !(r.LL > LL || (r.LL == LL && t < task)))) return;
+        if (!beaten_by(r.LL, t)) return;
         found = true;
         LL = r.LL;
         task = t;
         iterations = r.iterations;
         work.save(estimates);
     }
-    void consider(const Best& other)
-    {
-        if (!other.found || (found && !(other.LL > LL || (other.LL == LL && other.task < task)))) return;
-        *this = other;
-    }
 };
 
-// Tasks 0 .. n-1 (repeats, or fits) handed to threads in order; the random
-// start values of each are drawn as it is handed out, so they come from the
-// generator in the task order whatever thread takes the task. Each task
-// draws `starts` starts.
+// The best of the threads' best repeats (none when none found one).
+const Best* best_of(const std::vector<Best>& best)
+{
+    const Best* top = nullptr;
+    for (const Best& b : best)
+        if (b.found && (!top || top->beaten_by(b.LL, b.task))) top = &b;
+    return top;
+}
+
+// Tasks 0 .. n-1 (repeats, or fits) handed to threads in order, and their
+// output written in the same order as they end. The random start values of
+// each task are drawn as it is handed out, so they come from the generator
+// in the task order whatever thread takes the task; each task draws
+// `starts` starts. A task is handed out only while it is fewer than
+// `window` tasks ahead of the first one not yet written, so what waits to
+// be written stays bounded whatever the number of tasks: the results of
+// task t live in slot t % window until it is written.
 class Tasks {
 public:
-    Tasks(int n, int starts) : n(n), starts(starts) {}
+    Tasks(int n, int starts, int window) : n(n), starts(starts), window(std::max(1, window)) {}
 
-    // The next task for work, with its start values in u; -1 when none is left.
-    int take(const EmWork& work, std::vector<std::vector<double>>& u, bool stop)
+    int slots() const { return std::min(n, window); }
+    int slot(int t) const { return t % window; }
+
+    // The next task for work, with its start values in u; -1 when none is
+    // left or the writing has stopped.
+    int take(const EmWork& work, std::vector<std::vector<double>>& u)
     {
-        int t = -1;
-#pragma omp critical(zelka_tasks)
-        if (next < n && !stop) {
-            t = next++;
-            u.resize(static_cast<std::size_t>(starts));
-            for (std::vector<double>& s : u) work.draw_start(s);
-        }
+        std::unique_lock<std::mutex> lock(mutex);
+        room.wait(lock, [&] { return halted || next >= n || next < written + window; });
+        if (halted || next >= n) return -1;
+        const int t = next++;
+        u.resize(static_cast<std::size_t>(starts));
+        for (std::vector<double>& s : u) work.draw_start(s);
         return t;
     }
 
-private:
-    int n;
-    int starts;
-    int next = 0;
-};
-
-// Writes the output of tasks 0 .. n-1 in task order as they end: when a
-// task ends, the thread that ended it writes it and every later one that
-// has ended, up to the first still running. write(t) returns false to stop
-// the writing there (a failed fit): no later task is written.
-template <class Write>
-class InOrder {
-public:
-    InOrder(int n, Write write) : ended(static_cast<std::size_t>(n), 0), write(write) {}
-
-    void end(int t)
+    // Task t has ended: the calling thread writes it and every later one
+    // that has ended, up to the first still running, with write(t), which
+    // returns false to stop the writing there (a failed fit): no later task
+    // is written or handed out.
+    template <class Write>
+    void end(int t, Write& write)
     {
-#pragma omp critical(zelka_in_order)
-        {
-            ended[t] = 1;
-            while (!halted && next < ended.size() && ended[next]) {
-                if (!write(static_cast<int>(next))) halted = true;
-                ++next;
-            }
+        std::lock_guard<std::mutex> lock(mutex);
+        if (ended.empty()) ended.assign(static_cast<std::size_t>(slots()), 0);
+        ended[static_cast<std::size_t>(slot(t))] = 1;
+        while (!halted && written < next && ended[static_cast<std::size_t>(slot(written))]) {
+            ended[static_cast<std::size_t>(slot(written))] = 0;
+            if (!write(written)) halted = true;
+            ++written;
         }
-    }
-    bool stopped()
-    {
-        bool s;
-#pragma omp critical(zelka_in_order)
-        s = halted;
-        return s;
+        room.notify_all();
     }
 
 private:
-    std::vector<char> ended;
-    std::size_t next = 0;
+    const int n;
+    const int starts;
+    const int window;
+    int next = 0;
+    int written = 0;
     bool halted = false;
-    Write write;
+    std::vector<char> ended;  // per slot
+    std::mutex mutex;
+    std::condition_variable room;
 };
 
-double cells(const Data& data, const LCAParam& lp)
-{
-    return static_cast<double>(data.nunit) * data.nloci * lp.nclass;
-}
+// Tasks in flight or waiting to be written, per thread.
+const int WINDOW_PER_THREAD = 64;
 
-// How many fits run side by side for `tasks` tasks: one per thread when the
-// fits are small or the tasks many, else one (which splits its iterations
-// over the threads). The choice only spreads the work: the sums it forms
-// are the same either way.
-int side_by_side(int tasks, double fitcells, int threads)
+// How many fits run side by side for `tasks` tasks of the model lp on
+// nind individuals at nloci loci: one per thread when the fits are small
+// or the tasks many, else one (which splits its iterations over the
+// threads). The choice only spreads the work: the sums it forms are the
+// same either way. It counts individuals, not units, so that the set-up's
+// check of the storage makes the same choice.
+int side_by_side(int tasks, int nind, int nloci, const LCAParam& lp, int threads)
 {
     if (threads < 2 || tasks < 2) return 1;
+    const double fitcells = static_cast<double>(nind) * nloci * lp.nclass;
     if (fitcells < SMALL_FIT_CELLS || tasks >= 2 * threads) return std::min(threads, tasks);
     return 1;
-}
-
-// Runs worker(w) for w = 0 .. nwork-1 on threads of their own. A single
-// worker runs on the calling thread, outside any parallel region, so that
-// its fit can split its iterations over a pooled team of threads.
-template <class Worker>
-void run_workers(int nwork, Worker& worker)
-{
-    if (nwork < 2) {
-        worker(0);
-        return;
-    }
-#pragma omp parallel num_threads(nwork)
-    worker(omp_get_thread_num());
 }
 
 std::vector<EmWork> make_works(const Param& par, const LCAParam& lp, const EmCodes& codes, const Data& data,
@@ -226,7 +259,7 @@ std::vector<EmWork> make_works(const Param& par, const LCAParam& lp, const EmCod
     std::vector<EmWork> works;
     works.reserve(static_cast<std::size_t>(nwork));
     for (int w = 0; w < nwork; ++w)
-        works.emplace_back(par, lp, codes, data.unitclass, nwork > 1 ? 1 : threads);
+        works.emplace_back(par, lp, codes, data.unitclass, threads);
     return works;
 }
 
@@ -236,9 +269,10 @@ void finish(LCAParam& lp, const Data& data, const Output& out)
 {
     // K - 1 priors and, per source, the free frequencies of each locus
     // (none at a locus without an observed allele).
-    int freecodes = 0;
+    // In 64 bits: sources x free codes can pass the range of an int.
+    std::int64_t freecodes = 0;
     for (int l = 0; l < data.nloci; ++l) freecodes += std::max(0, data.ncode[l] - 3);
-    lp.npar = (lp.nclass - 1) + lp.nsource * freecodes;
+    lp.npar = (lp.nclass - 1) + static_cast<std::int64_t>(lp.nsource) * freecodes;
 
     for (int i = 0; i < data.nind; ++i) {
         const int u = data.unit[i];
@@ -258,117 +292,142 @@ void keep(const EmWork& work, const Best& best, Output& out)
 
 }  // namespace
 
-void LCA(Param& par, LCAParam& lp, Data& data, Output& out)
+LCAStorage LCA_storage(const Param& par, const LCAParam& lp)
+{
+    LCAStorage s;
+    const double N = par.nind;
+    const double L = par.nloci;
+    const double C = std::max(par.allele, 2);
+    const int kmax = std::min(lp.nclass, lp.npure + static_cast<int>(lp.nadmix1));
+    const EmWork::Storage fit = EmWork::storage_bytes(N, L, C, lp.nclass, lp.nsource, kmax);
+    const int threads = omp_get_max_threads();
+    s.codes = EmCodes::storage_bytes(N, L, C);
+    s.fit = fit.fit;
+    s.coefficients = fit.coefficients;
+    s.thread = fit.thread - fit.coefficients;
+    s.fits = side_by_side(par.distance ? par.nind : par.repeat, par.nind, par.nloci, lp, threads);
+    // Fits side by side may each be helped by every thread of the region.
+    s.threads = s.fits > 1 ? threads : EmWork::team_size(N, L, lp.nclass, threads);
+    return s;
+}
+
+void LCA(const Param& par, LCAParam& lp, const Data& data, Output& out)
 {
     const bool trace = !par.min;
     const bool marks = !par.min && !par.distance;
-    const int repeats = par.repeat;
+    const int repeats = std::max(par.repeat, 0);
     out.bestLL = 0.0;
     if (trace && par.verbose2 && !par.verbose3) write_convergence_heading(std::cout, par);
 
     const EmCodes codes(par, data);
     const int threads = omp_get_max_threads();
-    const int nwork = side_by_side(repeats, cells(data, lp), threads);
+    const int nwork = side_by_side(repeats, data.nind, data.nloci, lp, threads);
     std::vector<EmWork> works = make_works(par, lp, codes, data, nwork, threads);
     std::vector<Best> best(static_cast<std::size_t>(nwork));
     std::vector<std::ostringstream> text(static_cast<std::size_t>(nwork));
     for (std::ostringstream& os : text) os.copyfmt(std::cout);
 
-    // Each repeat's trace lines wait in texts until the repeats before it
-    // are written.
-    std::vector<std::string> texts(static_cast<std::size_t>(std::max(repeats, 0)));
+    // Each repeat's trace lines wait in its slot until the repeats before
+    // it are written.
+    Tasks tasks(repeats, 1, WINDOW_PER_THREAD * nwork);
+    std::vector<std::string> texts(static_cast<std::size_t>(tasks.slots()));
     std::string failure;
     int last = 0;  // the work that ran the last repeat
     auto write = [&](int t) {
-        std::cout << texts[t];
-        texts[t].clear();
-        texts[t].shrink_to_fit();
+        std::string& slot = texts[static_cast<std::size_t>(tasks.slot(t))];
+        std::cout << slot;
+        slot.clear();
         if (marks) std::cerr << ((t + 1) % 5 == 0 ? "|" : "-");
         return true;
     };
-    Tasks tasks(repeats, 1);
-    InOrder<decltype(write)> in_order(repeats, write);
+    Crew crew(nwork, threads);
 
     auto worker = [&](int w) {
         EmWork& work = works[w];
         std::vector<std::vector<double>> u;
-        for (int t; (t = tasks.take(work, u, false)) >= 0;) {
+        for (int t; (t = tasks.take(work, u)) >= 0;) {
             text[w].str("");
-            const Repeat r = run_repeat(par, work, u[0], data, trace ? &text[w] : nullptr);
+            const Repeat r = run_repeat(par, work, u[0], data, trace ? &text[w] : nullptr, nwork > 1 ? &crew : nullptr);
             best[w].consider(work, r, t);
             if (t == 0) failure = r.failure;
             if (t == repeats - 1) last = w;
-            texts[t] = text[w].str();
-            in_order.end(t);
+            texts[static_cast<std::size_t>(tasks.slot(t))] = text[w].str();
+            tasks.end(t, write);
         }
+        crew.done();
     };
-    run_workers(nwork, worker);
+    crew.run(worker);
     if (marks) std::cerr << "*\n";
     if (repeats >= 1) works[last].store(lp);
 
-    Best overall;
-    for (const Best& b : best) overall.consider(b);
-    if (!overall.found) {
+    const Best* overall = best_of(best);
+    if (!overall) {
         // The report's lines so far end without a line end (MIN writes none).
         if (!par.min) std::cout << "\n";
         error("The E-M fit failed: no repeat reached a finite log-likelihood; " + failure + ".");
     }
-    keep(works[0], overall, out);
+    keep(works[0], *overall, out);
     finish(lp, data, out);
 }
 
-void LCA_each_alone(Param& par, LCAParam& lp, Data& data, Output& out,
+void LCA_each_alone(const Param& par, LCAParam& lp, Data& data, Output& out,
                     const std::function<void(int i, double bestLL)>& line)
 {
     const int nfit = data.nind;
     const EmCodes codes(par, data);
     const int threads = omp_get_max_threads();
-    const int nwork = side_by_side(nfit, cells(data, lp), threads);
+    const int nwork = side_by_side(nfit, data.nind, data.nloci, lp, threads);
     std::vector<EmWork> works = make_works(par, lp, codes, data, nwork, threads);
 
-    // Each fit's best log-likelihood, or why it failed.
-    std::vector<double> bestLL(static_cast<std::size_t>(nfit), 0.0);
-    std::vector<std::string> failure(static_cast<std::size_t>(nfit));
+    // Each fit's best log-likelihood, or why it failed, in its slot until
+    // it is written.
+    Tasks tasks(nfit, par.repeat, WINDOW_PER_THREAD * nwork);
+    std::vector<double> bestLL(static_cast<std::size_t>(tasks.slots()), 0.0);
+    std::vector<std::string> failure(static_cast<std::size_t>(tasks.slots()));
     int failed = -1;
+    std::string why_failed;
     auto write = [&](int i) {
-        if (!failure[i].empty()) {
+        const auto at = static_cast<std::size_t>(tasks.slot(i));
+        if (!failure[at].empty()) {
             failed = i;
+            why_failed = failure[at];
             return false;
         }
-        line(i, bestLL[i]);
+        line(i, bestLL[at]);
         return true;
     };
-    Tasks tasks(nfit, par.repeat);
-    InOrder<decltype(write)> in_order(nfit, write);
+    Crew crew(nwork, threads);
     Best lastfit;
     int last = 0;
 
     auto worker = [&](int w) {
         EmWork& work = works[w];
         std::vector<std::vector<double>> u;
-        for (int i; (i = tasks.take(work, u, in_order.stopped())) >= 0;) {
+        for (int i; (i = tasks.take(work, u)) >= 0;) {
             work.fix_alone(i);
             Best best;
             std::string why;
             for (int rep = 0; rep < par.repeat; ++rep) {
-                const Repeat r = run_repeat(par, work, u[rep], data, nullptr);
+                const Repeat r = run_repeat(par, work, u[rep], data, nullptr, nwork > 1 ? &crew : nullptr);
                 best.consider(work, r, rep);
                 if (rep == 0) why = r.failure;
             }
-            if (best.found) bestLL[i] = static_cast<double>(best.LL);
-            else failure[i] = why.empty() ? "its log-likelihood is not a number" : why;
+            const auto at = static_cast<std::size_t>(tasks.slot(i));
+            bestLL[at] = best.found ? static_cast<double>(best.LL) : 0.0;
+            failure[at] = best.found ? "" : why.empty() ? "its log-likelihood is not a number" : why;
             if (i == nfit - 1) {
                 last = w;
                 lastfit = best;
             }
-            in_order.end(i);
+            tasks.end(i, write);
         }
+        crew.done();
     };
-    run_workers(nwork, worker);
+    crew.run(worker);
     if (failed >= 0) {
         std::cout << "\n";
         error("The E-M fit of the distance of individual " + data.id[failed] +
-              " failed: no repeat reached a finite log-likelihood; " + failure[failed] + ".");
+              " failed: no repeat reached a finite log-likelihood; " + why_failed + ".");
     }
 
     if (nfit < 1) return;

@@ -20,7 +20,7 @@ class Output;
 // sets N(P) and each individual's estimated class in lp. A repeat whose
 // log-likelihood is not finite is never the best; when no repeat has a
 // finite one the run stops with a fatal error that says why.
-void LCA(Param& par, LCAParam& lp, Data& data, Output& out);
+void LCA(const Param& par, LCAParam& lp, const Data& data, Output& out);
 
 // The two-class fits of the distance run: for each individual i, one fit
 // of REPEAT repeats with i alone fixed in class 2 and every other
@@ -29,5 +29,20 @@ void LCA(Param& par, LCAParam& lp, Data& data, Output& out);
 // fit is left in out, lp and data.unitclass as LCA leaves one. A fit
 // without a finite log-likelihood is a fatal error after the lines of the
 // individuals before it.
-void LCA_each_alone(Param& par, LCAParam& lp, Data& data, Output& out,
+void LCA_each_alone(const Param& par, LCAParam& lp, Data& data, Output& out,
                     const std::function<void(int i, double bestLL)>& line);
+
+// The storage the E-M of this model asks for besides the model's own, for
+// the check against the machine's memory at the set-up (every individual
+// a unit of its own: GROUP can only lower it): the codes every fit shares,
+// and the fits that run side by side, each with its arrays and the scratch
+// arrays of every thread that may work on it.
+struct LCAStorage {
+    double codes = 0.0;
+    double fit = 0.0;             // per fit
+    double coefficients = 0.0;    // the share coefficients, per thread of a fit
+    double thread = 0.0;          // the other scratch arrays, per thread of a fit
+    int fits = 1;
+    int threads = 1;              // per fit
+};
+LCAStorage LCA_storage(const Param& par, const LCAParam& lp);

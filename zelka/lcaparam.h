@@ -7,6 +7,7 @@
 // A2CLASS pair). Sources (columns of mix): the npure pure sources, then the
 // nauto extra sources of the A1AUTO classes.
 
+#include <cstdint>
 #include <vector>
 
 #include "cmatrix.h"
@@ -56,5 +57,5 @@ public:
     CMatrix mix;               // K x P mixing matrix
     int nallele = 0;
     int nloci = 0;
-    int npar = 0;              // N(P), the number of free parameters
+    std::int64_t npar = 0;     // N(P), the number of free parameters
 };

@@ -13,7 +13,7 @@
 #include "output.h"
 #include "param.h"
 
-void normal_run(Param& par, LCAParam& lp, Data& data)
+void normal_run(const Param& par, LCAParam& lp, const Data& data)
 {
     Output out(par, lp);
     if (!par.min) {

@@ -7,6 +7,6 @@ class LCAParam;
 class Data;
 
 // One E-M estimation and the full report, or the minimal line under MIN.
-void normal_run(Param& par, LCAParam& lp, Data& data);
+void normal_run(const Param& par, LCAParam& lp, const Data& data);
 // The distance run; ends the program with exit status 0.
 [[noreturn]] void distance_run(Param& par, LCAParam& lp, Data& data);

@@ -11,6 +11,7 @@
 
 #include "data.h"
 #include "error.h"
+#include "lca.h"
 #include "lcaparam.h"
 #include "memory_budget.h"
 #include "param.h"
@@ -166,8 +167,7 @@ const double row_overhead = 64.0;
 
 // Refuses a run whose storage would not fit in physical memory, before any
 // of it is allocated. The parts follow the sizing below, the report's copy
-// of the best fit and the E-M's working arrays (EmWork), with every unit an
-// individual of its own (GROUP can only lower the count).
+// of the best fit and the E-M's working set, as the E-M itself sizes it.
 void check_storage(const Param& par, const LCAParam& lp)
 {
     const double N = par.nind;
@@ -175,9 +175,6 @@ void check_storage(const Param& par, const LCAParam& lp)
     const double A = par.allele;
     const double K = lp.nclass;
     const double P = lp.nsource;
-    const double sharing = std::min(K, lp.npure + static_cast<double>(lp.nadmix1));
-    const double W = std::max(P, sharing);  // the E-M's padded width
-    const double block = 8.0;               // loci per block of the E-M's genotype codes
 
     MemoryBudget budget;
     budget.add("the genotype tables (individuals x loci)", 6.0 * N, L * 4.0 + row_overhead);
@@ -187,11 +184,14 @@ void check_storage(const Param& par, const LCAParam& lp)
     budget.add("the posteriors (classes x individuals)", 2.0 * K, (N + 1.0) * 8.0 + row_overhead);
     budget.add("the class allele frequencies (loci x classes x ALLELE)", 2.0 * L * K, (A + 1.0) * 8.0 + row_overhead);
     budget.add("the source allele frequencies (loci x sources x ALLELE)", 2.0 * L * P, (A + 1.0) * 8.0 + row_overhead);
-    budget.add("the E-M's genotype codes (individuals x loci)", N * std::ceil(L / block) * block, 4.0);
-    budget.add("the E-M's frequencies (loci x ALLELE x classes and sources)", L * A, (K + P + W + 1.0) * 8.0);
-    budget.add("the E-M's share coefficients (8 x ALLELE x width x width, width = max(sources, sharing classes))",
-               block * A * W, W * 8.0);
-    budget.add("the E-M's unit products (individuals x classes)", N * K, 8.0 + 16.0 + 8.0);
+    const LCAStorage em = LCA_storage(par, lp);
+    budget.add("the E-M's genotype codes (individuals x loci)", 1.0, em.codes);
+    const double scratches = static_cast<double>(em.fits) * em.threads;
+    budget.add("the E-M's working arrays (" + std::to_string(em.fits) + " fits side by side)", em.fits, em.fit);
+    budget.add("the E-M's share coefficients (8 x ALLELE x width x width, width = max(sources, sharing classes), "
+               "per thread of a fit)",
+               scratches, em.coefficients);
+    budget.add("the E-M's other scratch arrays (per thread of a fit)", scratches, em.thread);
     budget.check("CLASS " + std::to_string(lp.npure) + " with " + std::to_string(lp.nclass) + " classes and " +
                  std::to_string(lp.nsource) + " sources, " + std::to_string(par.nind) + " individuals, " +
                  std::to_string(par.nloci) + " loci and ALLELE " + std::to_string(par.allele));

@@ -132,17 +132,19 @@ TEST(EndToEnd, FatalStops)
 
 TEST(EndToEnd, SameOutputOnOneAndFourThreads)
 {
-    // The fixtures, and a data set large enough for every way of sharing
-    // the work: 300 individuals at 40 loci with 5% missing genotypes, one
-    // repeat (the iteration split over blocks of loci and of units), many
-    // repeats (side by side) and a distance run (fits side by side).
+    // The fixtures, and data sets large enough for every way of sharing
+    // the work, with 5% missing genotypes: 300 individuals at 40 loci for
+    // many repeats (side by side, the last ones helped by the idle threads)
+    // and a distance run (fits side by side); 1,100 at 160 for one repeat
+    // (the iteration split over blocks of loci and of units by a team of
+    // four threads).
     const std::string tmp = make_temp_dir();
-    {
+    const auto write_data = [&](const char* name, int individuals, int loci) {
         Lcg rng(31);
         std::string text;
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < individuals; ++i) {
             text += "x" + std::to_string(i + 1);
-            for (int l = 0; l < 40; ++l) {
+            for (int l = 0; l < loci; ++l) {
                 const bool missing = rng.next() < 0.05;
                 for (int a = 0; a < 2; ++a) {
                     const double u = rng.next();
@@ -152,17 +154,22 @@ TEST(EndToEnd, SameOutputOnOneAndFourThreads)
             }
             text += "\n";
         }
-        write_file(tmp + "/big.raw", text);
-    }
+        write_file(tmp + "/" + name, text);
+    };
+    write_data("big.raw", 300, 40);
+    write_data("long.raw", 1100, 160);
     const std::string big = "Thread test\nDATAFILE big.raw ALLELE 10 CLASS 3 TAG t ";
     struct Run {
         std::string dir;
         std::string par;
     };
-    std::vector<Run> runs = {{tmp, big + "REPEAT 1 VERBOSE3\n"},
+    std::vector<Run> runs = {{tmp, "Thread test\nDATAFILE long.raw ALLELE 10 CLASS 3 TAG t REPEAT 1 VERBOSE3\n"},
                              {tmp, big + "REPEAT 12 VERBOSE2 ENTROPY LOCINFO CSLOCINFO\n"},
                              {tmp, big + "DISTANCE\n"},
-                             {tmp, big + "REPEAT 5 MIN\n"}};
+                             {tmp, big + "REPEAT 5 MIN\n"},
+                             // More repeats than are let ahead of the first
+                             // one not yet written (64 per thread).
+                             {dir, "Window\nDATAFILE basic.raw ALLELE 6 CLASS 2 REPEAT 300 VERBOSE2 TAG w\n"}};
     for (const char* name : {"basic", "verbose2", "verbose3", "verbose23", "min", "group", "fixed", "haploid", "hwd",
                              "admix_pairs", "admix_auto", "wide", "distance", "distance_classes", "distance_group",
                              "many", "fail_a2"})

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <omp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -363,7 +364,8 @@ TEST(StorageDeathTest, RequestsBeyondPhysicalMemoryAreRefusedBeforeSizing)
 {
     // The largest part of each, worked out by hand: the E-M's share
     // coefficients, 8 x ALLELE x W x W doubles with W the padded width
-    // (the sources, or the pure and admix1 classes if more).
+    // (the sources, or the pure and admix1 classes if more), on one thread
+    // (each thread of each fit side by side has its own).
     const std::string dir = make_temp_dir();
     const std::string file = table_file(dir, 3, 5);  // 3 individuals, 2 loci
     const struct {
@@ -382,6 +384,7 @@ TEST(StorageDeathTest, RequestsBeyondPhysicalMemoryAreRefusedBeforeSizing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keywords);
         const StopResult r = run_to_stop([&] {
+            omp_set_num_threads(1);
             RunObjects run;
             run.read("t\nDATAFILE " + file + " " + c.keywords);
             run.par.get_loci_ind(run.lp, run.data);
