@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite twice: once in the Release
-# build, once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, once with AddressSanitizer and UndefinedBehaviorSanitizer (with
+# threads); then fuzzes the sanitizer build for 30 seconds per input.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-tools.sh with-tests
