@@ -11,7 +11,8 @@
 #       missing at random, CLASS 3, REPEAT 4; (c) the same genotypes with
 #       nothing missing
 #   (s) 700 individuals x 30 loci with 10 alleles, CLASS 3, REPEAT 40: many
-#       repeats on small data
+#       repeats on small data; (s1) the same with REPEAT 1: one short fit, which
+#       must not get slower with threads
 #   (d) a distance run on 300 individuals x 100 loci with 10 alleles: one
 #       two-class fit per individual (whole-run times)
 #
@@ -115,6 +116,7 @@ for name, text, what in [
         ("b", params("b.raw", "CLASS 2 A1CLASS 1 2 A2CLASS 1 2", "ALLELE 22", 40) + "TOL 0.0001\n",
          "2000 x 50, K = 4, REPEAT 40"),
         ("s", params("s.raw", "CLASS 3", "ALLELE 12", 40) + "TOL 0.0001\n", "700 x 30, CLASS 3, REPEAT 40"),
+        ("s1", params("s.raw", "CLASS 3", "ALLELE 12", 1) + "TOL 0.0001\n", "700 x 30, CLASS 3, REPEAT 1"),
         ("d", "bench\nDATAFILE d.raw ALLELE 12 DISTANCE TAG bench RAND 4711\n", "distance run, 300 x 100")]:
     t1 = whole_run(text, 1)
     tn = whole_run(text, threads)
