@@ -57,7 +57,7 @@ SETUP_LAYOUTS = [
     ("four_values.raw", "ALLELE 6 CLASS 2 A1CLASS 1 2 REPEAT 2 MIN"),
 ]
 SAN_REPORT = re.compile(r"ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|UndefinedBehaviorSanitizer")
-MEMCAP_REPORT = re.compile(r"out-of-memory|allocation-size-too-big|rss-limit-exceeded|RSS limit|"
+MEMCAP_REPORT = re.compile(r"out-of-memory|allocation-size-too-big|rss-limit-exceeded|RSS limit|hard rss limit exhausted|"
                            r"allocator is out of memory|exceeds maximum supported size")
 REQUESTED = re.compile(r"(?:allocate|requested allocation size) (0x[0-9a-f]+)")
 NOT_FINITE = re.compile(rb"nan|inf", re.IGNORECASE)
