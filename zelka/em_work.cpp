@@ -34,19 +34,6 @@ const double TASK_MIN_CELLS = 8192.0;
 // at least: blocks of loci, halved down to single loci on few loci.
 const int E_PARTS_PER_THREAD = 4;
 
-// r[m] = the sum over k of post[k] cf[k][m], for W sources.
-template <bool PURE>
-inline void shares(std::size_t W, const double* post, const double* cf, double* r)
-{
-    if (PURE) {
-        for (std::size_t m = 0; m < W; ++m) r[m] = post[m] * cf[m * W + m];
-        return;
-    }
-    for (std::size_t m = 0; m < W; ++m) r[m] = 0.0;
-    for (std::size_t k = 0; k < W; ++k)
-        for (std::size_t m = 0; m < W; ++m) r[m] += post[k] * cf[k * W + m];
-}
-
 long double scale(long double x, long e)
 {
     return std::ldexp(x, static_cast<int>(std::max(e, LDEXP_FLOOR)));
@@ -97,8 +84,30 @@ double EmCodes::storage_bytes(double nunit, double nloci, double ncodemax)
            nloci * (ncodemax * sizeof(double) + sizeof(int));
 }
 
+EmWork::MixTerms EmWork::mix_terms(int classes, int sources, int sharing, int npure, int rowmax)
+{
+    const double K = classes;
+    const double P = sources;
+    const double kmax = sharing;
+    MixTerms t;
+    t.pure = npure == classes && classes == sources && sharing == classes;
+    if (t.pure) {
+        t.sharing = t.all = t.pairs = t.plan = K;
+        return t;
+    }
+    // Pure rows hold one cell, the others at most rowmax (the A2CLASS ones
+    // two); a source is shared by its pure class and the admix1 ones.
+    const double row = std::min(P, static_cast<double>(std::max(rowmax, 2)));
+    t.sharing = std::min(kmax * P, npure + (kmax - npure) * row);
+    t.all = std::min(K * P, t.sharing + (K - kmax) * std::min(P, 2.0));
+    const double column = std::min(kmax, 1.0 + kmax - npure);
+    t.plan = std::min(kmax * K * P, column * t.all);
+    t.pairs = std::min(kmax * K, t.plan);
+    return t;
+}
+
 EmWork::Storage EmWork::storage_bytes(double nunit, double nloci, double ncodemax, int classes, int sources,
-                                      int sharing)
+                                      int sharing, const MixTerms& terms)
 {
     // In doubles: counts of any size multiply without overflow.
     const double K = classes;
@@ -107,17 +116,21 @@ EmWork::Storage EmWork::storage_bytes(double nunit, double nloci, double ncodema
     const double W = std::max(P, kmax);
     const double unitblocks = std::ceil(nunit / UNIT_BLOCK);
     const double D = sizeof(double);
+    const double I = sizeof(int);
     Storage s;
     // mix, unitclass, q, p, numer, denom, cweight, unit likelihoods,
-    // shares, the block parts, priors and posteriors; then the kept
-    // estimates (priors, posteriors, class frequencies).
+    // shares, the block parts, priors and posteriors; the mix's terms;
+    // then the kept estimates (priors, posteriors, class frequencies).
     s.fit = K * P * D + nunit * sizeof(int) + nloci * ncodemax * (P + K + W) * D + nloci * W * D + K * D +
             nunit * D + ncodemax * D + unitblocks * (K * D + sizeof(long double)) + K * D + nunit * K * D;
+    s.fit += (K + 1 + 3 * terms.all + P + 1) * I + terms.all * (I + D) + (terms.all + 1) * I +
+             2 * terms.plan * I + 2 * terms.pairs * I;
     s.fit += K * D + nunit * K * D + nloci * ncodemax * K * D;
     // coef, postpad, rbuf, missing, anymissing, numer, denom, gterm, prod,
     // prodexp, term, termexp.
-    s.coefficients = LOCUS_BLOCK * ncodemax * W * W * D;
-    s.thread = s.coefficients + 3 * W * D + LOCUS_BLOCK * (kmax * K * D + 1) +
+    const double per_code = terms.pure ? W : W <= MAX_FIXED_WIDTH ? W * W : terms.sharing;
+    s.coefficients = LOCUS_BLOCK * ncodemax * per_code * D;
+    s.thread = s.coefficients + 3 * W * D + LOCUS_BLOCK * (terms.pairs * D + 1) +
                LOCUS_BLOCK * (ncodemax * W + W + K) * D + UNIT_BLOCK * K * (sizeof(long double) + sizeof(long)) +
                K * (sizeof(long double) + sizeof(long)) + sizeof(Scratch);
     return s;
@@ -150,13 +163,15 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, cons
       team(team_size(nunit, nloci, nclass, threads))
 {
     static const EBlock e_table[] = {
-        &EmWork::e_block<0, false>, &EmWork::e_block<1, false>, &EmWork::e_block<2, false>,
-        &EmWork::e_block<3, false>, &EmWork::e_block<4, false>, &EmWork::e_block<5, false>,
-        &EmWork::e_block<6, false>, &EmWork::e_block<7, false>, &EmWork::e_block<8, false>};
+        &EmWork::e_block<0, Layout::sparse>, &EmWork::e_block<1, Layout::dense>, &EmWork::e_block<2, Layout::dense>,
+        &EmWork::e_block<3, Layout::dense>,  &EmWork::e_block<4, Layout::dense>, &EmWork::e_block<5, Layout::dense>,
+        &EmWork::e_block<6, Layout::dense>,  &EmWork::e_block<7, Layout::dense>, &EmWork::e_block<8, Layout::dense>};
     static const EBlock e_table_pure[] = {
-        &EmWork::e_block<0, true>, &EmWork::e_block<1, true>, &EmWork::e_block<2, true>,
-        &EmWork::e_block<3, true>, &EmWork::e_block<4, true>, &EmWork::e_block<5, true>,
-        &EmWork::e_block<6, true>, &EmWork::e_block<7, true>, &EmWork::e_block<8, true>};
+        &EmWork::e_block<0, Layout::diagonal>, &EmWork::e_block<1, Layout::diagonal>,
+        &EmWork::e_block<2, Layout::diagonal>, &EmWork::e_block<3, Layout::diagonal>,
+        &EmWork::e_block<4, Layout::diagonal>, &EmWork::e_block<5, Layout::diagonal>,
+        &EmWork::e_block<6, Layout::diagonal>, &EmWork::e_block<7, Layout::diagonal>,
+        &EmWork::e_block<8, Layout::diagonal>};
     static const PBlock product_table[] = {
         &EmWork::product_block<0>, &EmWork::product_block<1>, &EmWork::product_block<2>,
         &EmWork::product_block<3>, &EmWork::product_block<4>, &EmWork::product_block<5>,
@@ -167,6 +182,7 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, cons
             if (lp.mix.data[k][m + 1] != (k == m ? 1.0 : 0.0)) pure = false;
     const EBlock* kernels = pure ? e_table_pure : e_table;
     e_kernel = width <= MAX_FIXED_WIDTH ? kernels[width] : kernels[0];
+    layout = pure ? Layout::diagonal : width <= MAX_FIXED_WIDTH ? Layout::dense : Layout::sparse;
     product_kernel = nclass <= MAX_FIXED_WIDTH ? product_table[nclass] : product_table[0];
 
     const auto K = static_cast<std::size_t>(nclass);
@@ -180,6 +196,7 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, cons
     for (int k = 0; k < nclass; ++k)
         for (int m = 0; m < nsource; ++m) mix[k * P + m] = lp.mix.data[k][m + 1];
     unitclass.assign(unitclass_.begin(), unitclass_.begin() + nunit);
+    make_terms();
 
     sourcefreq.assign(L * P * C, 0.0);
     classfreq.assign(L * C * K, 0.0);
@@ -194,6 +211,65 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, cons
     scratch.resize(static_cast<std::size_t>(threads));
 }
 
+void EmWork::make_terms()
+{
+    const int P = nsource;
+    term_first.assign(static_cast<std::size_t>(nclass) + 1, 0);
+    for (int k = 0; k < nclass; ++k) {
+        for (int m = 0; m < P; ++m) {
+            if (mix[static_cast<std::size_t>(k) * P + m] == 0.0) continue;
+            const int i = static_cast<int>(term_class.size());
+            term_class.push_back(k);
+            term_source.push_back(m);
+            term_at.push_back(layout == Layout::diagonal ? m : layout == Layout::dense ? k * width + m : i);
+        }
+        term_first[static_cast<std::size_t>(k) + 1] = static_cast<int>(term_class.size());
+    }
+    const int nsharing = term_first[static_cast<std::size_t>(kmax)];
+    cstride = layout == Layout::diagonal ? static_cast<std::size_t>(width)
+              : layout == Layout::dense  ? static_cast<std::size_t>(width) * width
+                                         : static_cast<std::size_t>(nsharing);
+
+    // Columns: the terms in source order, classes in order within each.
+    col_first.assign(static_cast<std::size_t>(P) + 1, 0);
+    for (int m = 0; m < P; ++m) {
+        for (std::size_t i = 0; i < term_class.size(); ++i)
+            if (term_source[i] == m) {
+                col_class.push_back(term_class[i]);
+                col_mix.push_back(mix[static_cast<std::size_t>(term_class[i]) * P + m]);
+            }
+        col_first[static_cast<std::size_t>(m) + 1] = static_cast<int>(col_class.size());
+    }
+
+    // The plan of the missing counts, with the pairs numbered as they
+    // first come.
+    std::vector<std::pair<long long, int>> seen;  // pair key, plan entry
+    plan_first.assign(1, 0);
+    for (int m = 0; m < P; ++m) {
+        for (int e = col_first[m]; e < col_first[m + 1]; ++e) {
+            const int k = col_class[e];
+            for (int f = col_first[m]; f < col_first[m + 1] && col_class[f] < kmax; ++f) {
+                const int k2 = col_class[f];
+                seen.emplace_back(static_cast<long long>(k2) * nclass + k, static_cast<int>(plan_pair.size()));
+                plan_pair.push_back(0);
+                int at = -1;
+                for (int i = term_first[k2]; i < term_first[k2 + 1]; ++i)
+                    if (term_source[i] == m) at = term_at[i];
+                plan_at.push_back(at);
+            }
+            plan_first.push_back(static_cast<int>(plan_pair.size()));
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        if (i == 0 || seen[i].first != seen[i - 1].first) {
+            pair_first.push_back(static_cast<int>(seen[i].first / nclass));
+            pair_second.push_back(static_cast<int>(seen[i].first % nclass));
+        }
+        plan_pair[static_cast<std::size_t>(seen[i].second)] = static_cast<int>(pair_first.size()) - 1;
+    }
+}
+
 EmWork::Scratch& EmWork::scratch_of(int thread)
 {
     // Only the thread itself reads or writes its slot.
@@ -204,10 +280,10 @@ EmWork::Scratch& EmWork::scratch_of(int thread)
     const auto C = static_cast<std::size_t>(ncodemax);
     slot = std::make_unique<Scratch>();
     Scratch& s = *slot;
-    s.coef.assign(LOCUS_BLOCK * C * W * W, 0.0);
+    s.coef.assign(LOCUS_BLOCK * C * cstride, 0.0);
     s.postpad.assign(W, 0.0);
     s.rbuf.assign(2 * W, 0.0);
-    s.missing.assign(LOCUS_BLOCK * static_cast<std::size_t>(kmax) * K, 0.0);
+    s.missing.assign(LOCUS_BLOCK * pair_first.size(), 0.0);
     s.anymissing.assign(LOCUS_BLOCK, 0);
     s.numer.assign(LOCUS_BLOCK * C * W, 0.0);
     s.denom.assign(LOCUS_BLOCK * W, 0.0);
@@ -321,23 +397,27 @@ long double EmWork::iterate()
 
 void EmWork::block_shares(int block, int s0, int s1, double* coef) const
 {
-    // coef[slot][c][k][m] = q[l][m][c] M[k][m] / s(l, k, c), with
-    // s(l, k, c) = sum over sources of q M (taken as 1 when it is 0): the
-    // share of source m in a copy of code c that class k carries. Only the
-    // pure and admix1 classes take shares; the padding stays 0.
-    const std::size_t W = static_cast<std::size_t>(width);
+    // The coefficient of class k and source m is q[l][m][c] M[k][m] /
+    // s(l, k, c), with s(l, k, c) = sum over sources of q M (taken as 1
+    // when it is 0): the share of source m in a copy of code c that class k
+    // carries. Only the pure and admix1 classes take shares, and only the
+    // mix cells that are not 0 give one that may be.
     const int first = block * LOCUS_BLOCK;
     for (int l = first + s0; l < first + s1; ++l) {
-        double* cf = coef + static_cast<std::size_t>(l - first) * ncodemax * W * W;
-        for (int c = 2; c < codes.ncode[l]; ++c)
+        double* cf = coef + static_cast<std::size_t>(l - first) * ncodemax * cstride;
+        for (int c = 2; c < codes.ncode[l]; ++c) {
+            double* row = cf + c * cstride;
             for (int k = 0; k < kmax; ++k) {
                 const double* mk = &mix[static_cast<std::size_t>(k) * nsource];
                 long double s = 0.0L;
-                for (int m = 0; m < nsource; ++m) s += q(l, m, c) * mk[m];
+                for (int i = term_first[k]; i < term_first[k + 1]; ++i) s += q(l, term_source[i], c) * mk[term_source[i]];
                 if (s == 0.0L) s = 1.0L;
-                double* row = cf + (c * W + k) * W;
-                for (int m = 0; m < nsource; ++m) row[m] = static_cast<double>(q(l, m, c) * mk[m] / s);
+                for (int i = term_first[k]; i < term_first[k + 1]; ++i) {
+                    const int m = term_source[i];
+                    row[term_at[i]] = static_cast<double>(q(l, m, c) * mk[m] / s);
+                }
             }
+        }
     }
 }
 
@@ -349,19 +429,18 @@ void EmWork::missing_counts(int l, const double* cf, const double* outer, double
     // of post[k'][j] coef[a][k'][m] and c the copies per genotype. Summed
     // over the units missing here, that is a bilinear form in the outer
     // product of the posteriors, outer[k'][k] = sum of w_j post[k'][j]
-    // post[k][j], which the E step accumulated.
+    // post[k][j], which the E step accumulated in the pairs the plan reads.
     const std::size_t W = static_cast<std::size_t>(width);
-    const std::size_t K = static_cast<std::size_t>(nclass);
     const double copies = haploid ? 1.0 : 2.0;
     for (int m = 0; m < nsource; ++m) {
         for (int c = 2; c < codes.ncode[l]; ++c) {
-            const double* cfc = cf + c * W * W;
+            const double* cfc = cf + c * cstride;
             const double* pc = &classfreq[at_p(l, 0, c)];
             double t = 0.0;
-            for (std::size_t k = 0; k < K; ++k) {
+            for (int e = col_first[m]; e < col_first[m + 1]; ++e) {
                 double r = 0.0;
-                for (int k2 = 0; k2 < kmax; ++k2) r += outer[k2 * K + k] * cfc[k2 * W + m];
-                t += pc[k] * mix[k * nsource + m] * r;
+                for (int f = plan_first[e]; f < plan_first[e + 1]; ++f) r += outer[plan_pair[f]] * cfc[plan_at[f]];
+                t += pc[col_class[e]] * col_mix[e] * r;
             }
             t *= copies;
             nl[c * W + m] += t;
@@ -370,23 +449,25 @@ void EmWork::missing_counts(int l, const double* cf, const double* outer, double
     }
 }
 
-template <int WC, bool PURE>
+template <int WC, EmWork::Layout LAY>
 void EmWork::e_block(int b, int s0, int s1, Scratch& sc)
 {
     // The slots s0 .. s1-1 of block b.
     // W is the padded width, known at compile time except in the kernel for
-    // any width (WC = 0).
+    // any width (WC = 0); M the sources whose counts may not be 0.
     const std::size_t W = WC > 0 ? WC : static_cast<std::size_t>(width);
+    const std::size_t M = LAY == Layout::sparse ? static_cast<std::size_t>(nsource) : W;
     const std::size_t N = static_cast<std::size_t>(nunit);
-    const std::size_t K = static_cast<std::size_t>(nclass);
-    const std::size_t KS = static_cast<std::size_t>(kmax);
-    const std::size_t slotstride = static_cast<std::size_t>(ncodemax) * W * W;
+    const std::size_t npair = pair_first.size();
+    const std::size_t CS = LAY == Layout::diagonal ? W : LAY == Layout::dense ? W * W : cstride;
+    const std::size_t slotstride = static_cast<std::size_t>(ncodemax) * CS;
+    const std::size_t nsharing = static_cast<std::size_t>(term_first[static_cast<std::size_t>(kmax)]);
     const int first = b * LOCUS_BLOCK;
     const int nslot = std::min(LOCUS_BLOCK, nloci - first);
     double* const coef = sc.coef.data();
     block_shares(b, s0, s1, coef);
     double* const outer = sc.missing.data();
-    std::fill(outer + s0 * KS * K, outer + s1 * KS * K, 0.0);
+    std::fill(outer + s0 * npair, outer + s1 * npair, 0.0);
     std::fill(sc.anymissing.begin(), sc.anymissing.end(), 0);
     const std::size_t numstride = static_cast<std::size_t>(ncodemax) * W;
     double* const numb = sc.numer.data();
@@ -394,13 +475,28 @@ void EmWork::e_block(int b, int s0, int s1, Scratch& sc)
     std::fill(numb + s0 * numstride, numb + s1 * numstride, 0.0);
     std::fill(denb + s0 * W, denb + s1 * W, 0.0);
 
+    // r(c) = sum over the sharing classes, in class order, of the unit's
+    // posterior times the coefficient.
+    const auto shares = [&](const double* pk, const double* cf, double* r) {
+        if (LAY == Layout::diagonal) {
+            for (std::size_t m = 0; m < W; ++m) r[m] = pk[m] * cf[m];
+        } else if (LAY == Layout::dense) {
+            for (std::size_t m = 0; m < W; ++m) r[m] = 0.0;
+            for (std::size_t k = 0; k < W; ++k)
+                for (std::size_t m = 0; m < W; ++m) r[m] += pk[k] * cf[k * W + m];
+        } else {
+            for (std::size_t m = 0; m < M; ++m) r[m] = 0.0;
+            for (std::size_t i = 0; i < nsharing; ++i) r[term_source[i]] += pk[term_class[i]] * cf[i];
+        }
+    };
+
     double local[2 * (WC > 0 ? WC : 1)];
     double* r1 = WC > 0 ? local : sc.rbuf.data();
     double* r2 = r1 + W;
     double* pk = sc.postpad.data();
     for (std::size_t j = 0; j < N; ++j) {
         const double* pj = &post[j * nclass];
-        for (std::size_t k = 0; k < W; ++k) pk[k] = k < KS ? pj[k] : 0.0;
+        for (std::size_t k = 0; k < W; ++k) pk[k] = k < static_cast<std::size_t>(kmax) ? pj[k] : 0.0;
         const double w = codes.weight[j];
         const std::uint16_t* g = &codes.codes[(b * N + j) * LOCUS_BLOCK * 2];
         for (int s = s0; s < s1; ++s) {
@@ -409,36 +505,30 @@ void EmWork::e_block(int b, int s0, int s1, Scratch& sc)
             if (c1 == 0) {
                 // Missing: the unit's weighted posteriors join the outer
                 // product of this locus.
-                double* o = outer + s * KS * K;
-                for (std::size_t k2 = 0; k2 < KS; ++k2) {
-                    const double x = w * pj[k2];
-                    for (std::size_t k = 0; k < K; ++k) o[k2 * K + k] += x * pj[k];
-                }
+                double* o = outer + s * npair;
+                for (std::size_t i = 0; i < npair; ++i) o[i] += w * pj[pair_first[i]] * pj[pair_second[i]];
                 sc.anymissing[s] = 1;
                 continue;
             }
             if (c1 == 1) continue;  // no allele copy: nothing to count
 
-            // r(c) = sum over the sharing classes, in class order, of the
-            // unit's posterior times the coefficient (in a pure model the
-            // one term that is not an exact 0).
-            const double* cf1 = coef + s * slotstride + c1 * W * W;
-            shares<PURE>(W, pk, cf1, r1);
+            const double* cf1 = coef + s * slotstride + c1 * CS;
+            shares(pk, cf1, r1);
             double* nl = numb + s * numstride;
             double* dl = denb + s * W;
             if (c2 == 1) {
                 // One copy.
-                for (std::size_t m = 0; m < W; ++m) {
+                for (std::size_t m = 0; m < M; ++m) {
                     nl[c1 * W + m] += w * r1[m];
                     dl[m] += w * r1[m];
                 }
             } else {
                 // Two copies: c1's, then c2's (onto c1's when they are the same).
-                const double* cf2 = coef + s * slotstride + c2 * W * W;
-                shares<PURE>(W, pk, cf2, r2);
-                for (std::size_t m = 0; m < W; ++m) nl[c1 * W + m] += w * r1[m];
-                for (std::size_t m = 0; m < W; ++m) nl[c2 * W + m] += w * r2[m];
-                for (std::size_t m = 0; m < W; ++m) dl[m] += w * (r1[m] + r2[m]);
+                const double* cf2 = coef + s * slotstride + c2 * CS;
+                shares(pk, cf2, r2);
+                for (std::size_t m = 0; m < M; ++m) nl[c1 * W + m] += w * r1[m];
+                for (std::size_t m = 0; m < M; ++m) nl[c2 * W + m] += w * r2[m];
+                for (std::size_t m = 0; m < M; ++m) dl[m] += w * (r1[m] + r2[m]);
             }
         }
     }
@@ -447,7 +537,7 @@ void EmWork::e_block(int b, int s0, int s1, Scratch& sc)
     // ones; then the block's counts go out (onto the zeros the M step left).
     for (int s = s0; s < s1; ++s)
         if (sc.anymissing[s])
-            missing_counts(first + s, coef + s * slotstride, outer + s * KS * K, numb + s * numstride, denb + s * W);
+            missing_counts(first + s, coef + s * slotstride, outer + s * npair, numb + s * numstride, denb + s * W);
     std::copy(numb + s0 * numstride, numb + s1 * numstride,
               numer.begin() + static_cast<std::ptrdiff_t>((first + s0) * numstride));
     std::copy(denb + s0 * W, denb + s1 * W, denom.begin() + static_cast<std::ptrdiff_t>((first + s0) * W));
@@ -456,10 +546,15 @@ void EmWork::e_block(int b, int s0, int s1, Scratch& sc)
     // locus for the last source, kept for the model's scratch vector.
     if (b == codes.nblock - 1 && s1 == nslot && N > 0) {
         const int l = nloci - 1;
+        const int m = nsource - 1;
         const double* cf = coef + static_cast<std::size_t>(l - first) * slotstride;
         for (int c = 2; c < codes.ncode[l]; ++c) {
             double r = 0.0;
-            for (std::size_t k = 0; k < W; ++k) r += pk[k] * cf[(c * W + k) * W + nsource - 1];
+            for (int e = col_first[m]; e < col_first[m + 1] && col_class[e] < kmax; ++e) {
+                const int k = col_class[e];
+                for (int i = term_first[k]; i < term_first[k + 1]; ++i)
+                    if (term_source[i] == m) r += pk[k] * cf[c * CS + term_at[i]];
+            }
             share[c] = r;
         }
     }
@@ -521,7 +616,7 @@ void EmWork::m_step(int l)
         for (int c = 2; c < ncode; ++c) {
             const double v = d > 0.0 ? num(l, m, c) / d : 0.0;
             q(l, m, c) = v;
-            for (int k = 0; k < nclass; ++k) p(l, k, c) += mix[k * nsource + m] * v;
+            for (int e = col_first[m]; e < col_first[m + 1]; ++e) p(l, col_class[e], c) += col_mix[e] * v;
             num(l, m, c) = 0.0;
         }
         d = 0.0;

@@ -85,17 +85,33 @@ public:
     EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes, const std::vector<int>& unitclass,
            int threads);
 
+    // How many cells of the mix are not 0, at most: those of the sharing
+    // classes (one share coefficient each per code), those of all classes,
+    // and the posterior pairs and terms the missing genotypes' counts take
+    // (see missing_counts). `pure` says every class is pure, one source
+    // each.
+    struct MixTerms {
+        double sharing;
+        double all;
+        double pairs;
+        double plan;
+        bool pure;
+    };
+    // The bounds for K classes, P sources, kmax sharing classes of which
+    // npure are pure, and at most rowmax sources in a class that is not.
+    static MixTerms mix_terms(int K, int P, int kmax, int npure, int rowmax);
     // The bytes one fit of nunit units, nloci loci, up to ncodemax codes
     // per locus, K classes, P sources and kmax sharing classes asks for:
     // its arrays with the kept estimates of its best repeat, and apart
     // the scratch arrays of each thread that works on it, of which the
-    // share coefficients are the most.
+    // share coefficients are often the most.
     struct Storage {
         double fit;
         double thread;
         double coefficients;  // of thread
     };
-    static Storage storage_bytes(double nunit, double nloci, double ncodemax, int K, int P, int kmax);
+    static Storage storage_bytes(double nunit, double nloci, double ncodemax, int K, int P, int kmax,
+                                 const MixTerms& terms);
     // The threads a fit splits its iterations over outside a parallel
     // region: one per so many unit x locus x class cells, at most `threads`.
     static int team_size(double nunit, double nloci, int K, int threads);
@@ -153,15 +169,17 @@ private:
     // What one thread of an iteration writes besides the fit's own arrays.
     struct Scratch {
         // Share coefficients q[l][m][c] M[k][m] / s(l, k, c) of one block
-        // of loci: [slot][c][k][m], width x width per code.
+        // of loci: [slot][c][cstride], cstride per code in the layout's
+        // order.
         std::vector<double> coef;
         // One unit's posteriors of the sharing classes, padded with zeros.
         std::vector<double> postpad;  // width
         std::vector<double> rbuf;     // 2 x width: the kernel for any width
         // Per slot of a block, the weighted outer product of the
-        // posteriors (sharing classes x all classes) over the units whose
-        // genotype is missing there, and whether there is any.
-        std::vector<double> missing;  // LOCUS_BLOCK x kmax x K
+        // posteriors over the units whose genotype is missing there, in
+        // the pairs (sharing class, class) that the counts read, and
+        // whether there is any.
+        std::vector<double> missing;  // LOCUS_BLOCK x pairs
         std::vector<char> anymissing; // LOCUS_BLOCK
         // The expected counts of one block of loci, added up here and
         // written out once, so that threads on neighbouring blocks do not
@@ -184,12 +202,17 @@ private:
     // the fit's own, or as tasks of the enclosing parallel region.
     enum class Split { none, team, tasks };
 
+    // How the share coefficients of a code lie: `diagonal` (a pure
+    // model: the one coefficient of each class, in class order), `dense`
+    // (width x width, class-major, for the kernels of a fixed width) or
+    // `sparse` (the mix cells of the sharing classes that are not 0, class
+    // by class, sources in order). Terms that are exact zeros are left
+    // out of every sum: they would add nothing.
+    enum class Layout { diagonal, dense, sparse };
+
     using EBlock = void (EmWork::*)(int block, int s0, int s1, Scratch& s);
     using PBlock = void (EmWork::*)(int block, int j0, int j1, Scratch& s) const;
-    // PURE: every class is pure, one source each (the identity mix), so
-    // class k's coefficients are 0 but for source k and the shares need
-    // only those.
-    template <int W, bool PURE> void e_block(int block, int s0, int s1, Scratch& s);
+    template <int W, Layout LAY> void e_block(int block, int s0, int s1, Scratch& s);
     template <int KC> void product_block(int block, int j0, int j1, Scratch& s) const;
 
     void em_steps(Split split);
@@ -231,7 +254,35 @@ private:
     int team;      // the team of its own: threads, as many as the fit's size makes worth while
     bool tasks = false;
     EBlock e_kernel;
+    Layout layout;
+    std::size_t cstride;  // share coefficients per code
+
+    // The mix cells that are not 0, class by class, sources in order:
+    // classes k's are term_first[k] .. term_first[k + 1] - 1; those of the
+    // sharing classes come first, and term_at is where each one's share
+    // coefficient lies within a code's.
+    std::vector<int> term_first;   // K + 1
+    std::vector<int> term_class;
+    std::vector<int> term_source;
+    std::vector<int> term_at;
+    // Per source m, the classes with a mix cell for m that is not 0, in
+    // class order: col_first[m] .. col_first[m + 1] - 1; and per such
+    // class k, the terms plan_first[e] .. plan_first[e + 1] - 1 of the
+    // missing counts, one per sharing class k' with a share of m, in
+    // class order: the outer product pair (k', k) and the share
+    // coefficient of (k', m).
+    std::vector<int> col_first;    // P + 1
+    std::vector<int> col_class;
+    std::vector<double> col_mix;
+    std::vector<int> plan_first;
+    std::vector<int> plan_pair;
+    std::vector<int> plan_at;
+    // The outer product pairs (k', k) the plan reads.
+    std::vector<int> pair_first;
+    std::vector<int> pair_second;
     PBlock product_kernel;
+
+    void make_terms();
 
     std::vector<double> mix;         // K x P
     std::vector<int> unitclass;      // nunit: fixed class, 0 free

@@ -299,7 +299,9 @@ LCAStorage LCA_storage(const Param& par, const LCAParam& lp)
     const double L = par.nloci;
     const double C = std::max(par.allele, 2);
     const int kmax = std::min(lp.nclass, lp.npure + static_cast<int>(lp.nadmix1));
-    const EmWork::Storage fit = EmWork::storage_bytes(N, L, C, lp.nclass, lp.nsource, kmax);
+    const int rowmax = lp.nauto > 0 ? std::min(lp.level, lp.nauto) : 2;
+    const EmWork::Storage fit = EmWork::storage_bytes(
+        N, L, C, lp.nclass, lp.nsource, kmax, EmWork::mix_terms(lp.nclass, lp.nsource, kmax, lp.npure, rowmax));
     const int threads = omp_get_max_threads();
     s.codes = EmCodes::storage_bytes(N, L, C);
     s.fit = fit.fit;

@@ -188,8 +188,7 @@ void check_storage(const Param& par, const LCAParam& lp)
     budget.add("the E-M's genotype codes (individuals x loci)", 1.0, em.codes);
     const double scratches = static_cast<double>(em.fits) * em.threads;
     budget.add("the E-M's working arrays (" + std::to_string(em.fits) + " fits side by side)", em.fits, em.fit);
-    budget.add("the E-M's share coefficients (8 x ALLELE x width x width, width = max(sources, sharing classes), "
-               "per thread of a fit)",
+    budget.add("the E-M's share coefficients (8 loci x ALLELE, per thread of a fit)",
                scratches, em.coefficients);
     budget.add("the E-M's other scratch arrays (per thread of a fit)", scratches, em.thread);
     budget.check("CLASS " + std::to_string(lp.npure) + " with " + std::to_string(lp.nclass) + " classes and " +
