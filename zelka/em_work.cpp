@@ -66,6 +66,9 @@ EmCodes::EmCodes(const Param& par, const Data& data)
             codes[at + 1] = static_cast<std::uint16_t>(haploid && row1[l] != 1 ? 1 : row2[l] - 1);
         }
     }
+    nmissing.assign(static_cast<std::size_t>(nloci), 0);
+    for (int j = 0; j < nunit; ++j)
+        for (int l = 0; l < nloci; ++l) nmissing[l] += data.ucode1.data[j][l] == 1;
 
     // Two copies per individual, one where the second allele is absent.
     const auto C = static_cast<std::size_t>(ncodemax);
@@ -81,7 +84,7 @@ double EmCodes::storage_bytes(double nunit, double nloci, double ncodemax)
 {
     const double blocks = std::ceil(nloci / LOCUS_BLOCK);
     return blocks * nunit * LOCUS_BLOCK * 2 * sizeof(std::uint16_t) + nunit * sizeof(double) +
-           nloci * (ncodemax * sizeof(double) + sizeof(int));
+           nloci * (ncodemax * sizeof(double) + 2 * sizeof(int));
 }
 
 EmWork::MixTerms EmWork::mix_terms(int classes, int sources, int sharing, int npure, int rowmax)
@@ -118,13 +121,14 @@ EmWork::Storage EmWork::storage_bytes(double nunit, double nloci, double ncodema
     const double D = sizeof(double);
     const double I = sizeof(int);
     Storage s;
-    // mix, unitclass, q, p, numer, denom, cweight, unit likelihoods,
-    // shares, the block parts, priors and posteriors; the mix's terms;
+    // unitclass, q, p, numer, denom, cweight, unit likelihoods,
+    // shares, the block parts, priors and posteriors; the mix's terms, the
+    // plan of the missing counts and the choice of each locus;
     // then the kept estimates (priors, posteriors, class frequencies).
-    s.fit = K * P * D + nunit * sizeof(int) + nloci * ncodemax * (P + K + W) * D + nloci * W * D + K * D +
+    s.fit = nunit * sizeof(int) + nloci * ncodemax * (P + K + W) * D + nloci * W * D + K * D +
             nunit * D + ncodemax * D + unitblocks * (K * D + sizeof(long double)) + K * D + nunit * K * D;
-    s.fit += (K + 1 + 3 * terms.all + P + 1) * I + terms.all * (I + D) + (terms.all + 1) * I +
-             2 * terms.plan * I + 2 * terms.pairs * I;
+    s.fit += (K + 1 + 3 * terms.all + P + 1) * I + terms.all * D + terms.all * (2 * I + D) + (terms.all + 1) * I +
+             2 * terms.plan * I + 2 * terms.pairs * I + nloci;
     s.fit += K * D + nunit * K * D + nloci * ncodemax * K * D;
     // coef, postpad, rbuf, missing, anymissing, numer, denom, gterm, prod,
     // prodexp, term, termexp.
@@ -192,11 +196,23 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, cons
     const auto L = static_cast<std::size_t>(nloci);
     const auto N = static_cast<std::size_t>(nunit);
 
-    mix.resize(K * P);
-    for (int k = 0; k < nclass; ++k)
-        for (int m = 0; m < nsource; ++m) mix[k * P + m] = lp.mix.data[k][m + 1];
     unitclass.assign(unitclass_.begin(), unitclass_.begin() + nunit);
-    make_terms();
+    make_terms(lp);
+
+    // Each locus's missing genotypes count through the outer product of
+    // the posteriors when that costs less than counting them one by one:
+    // per genotype the pairs of the product, and once per code the plan's
+    // terms, against per genotype and code the terms of the shares and of
+    // the classes.
+    const double npair = static_cast<double>(pair_first.size());
+    const double nplan = static_cast<double>(plan_pair.size());
+    const double direct = static_cast<double>(term_first[static_cast<std::size_t>(kmax)]) + col_class.size();
+    by_outer.assign(L, 0);
+    for (int l = 0; l < nloci; ++l) {
+        const double n = codes.nmissing[l];
+        const double C = std::max(0, codes.ncode[l] - 2);
+        by_outer[l] = n * npair + C * nplan < n * C * direct;
+    }
 
     sourcefreq.assign(L * P * C, 0.0);
     classfreq.assign(L * C * K, 0.0);
@@ -211,14 +227,16 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, cons
     scratch.resize(static_cast<std::size_t>(threads));
 }
 
-void EmWork::make_terms()
+void EmWork::make_terms(const LCAParam& lp)
 {
     const int P = nsource;
     term_first.assign(static_cast<std::size_t>(nclass) + 1, 0);
     for (int k = 0; k < nclass; ++k) {
         for (int m = 0; m < P; ++m) {
-            if (mix[static_cast<std::size_t>(k) * P + m] == 0.0) continue;
+            const double v = lp.mix.data[k][m + 1];
+            if (v == 0.0) continue;
             const int i = static_cast<int>(term_class.size());
+            term_mix.push_back(v);
             term_class.push_back(k);
             term_source.push_back(m);
             term_at.push_back(layout == Layout::diagonal ? m : layout == Layout::dense ? k * width + m : i);
@@ -236,7 +254,8 @@ void EmWork::make_terms()
         for (std::size_t i = 0; i < term_class.size(); ++i)
             if (term_source[i] == m) {
                 col_class.push_back(term_class[i]);
-                col_mix.push_back(mix[static_cast<std::size_t>(term_class[i]) * P + m]);
+                col_mix.push_back(term_mix[i]);
+                col_at.push_back(term_at[i]);
             }
         col_first[static_cast<std::size_t>(m) + 1] = static_cast<int>(col_class.size());
     }
@@ -252,10 +271,7 @@ void EmWork::make_terms()
                 const int k2 = col_class[f];
                 seen.emplace_back(static_cast<long long>(k2) * nclass + k, static_cast<int>(plan_pair.size()));
                 plan_pair.push_back(0);
-                int at = -1;
-                for (int i = term_first[k2]; i < term_first[k2 + 1]; ++i)
-                    if (term_source[i] == m) at = term_at[i];
-                plan_at.push_back(at);
+                plan_at.push_back(col_at[f]);
             }
             plan_first.push_back(static_cast<int>(plan_pair.size()));
         }
@@ -383,7 +399,7 @@ void EmWork::start(const std::vector<double>& u)
             p(l, k, 1) = 1.0;
             for (int c = 2; c < ncode[l]; ++c) {
                 double s = 0.0;
-                for (int m = 0; m < nsource; ++m) s += mix[k * nsource + m] * q(l, m, c);
+                for (int i = term_first[k]; i < term_first[k + 1]; ++i) s += term_mix[i] * q(l, term_source[i], c);
                 p(l, k, c) = s;
             }
         }
@@ -408,14 +424,35 @@ void EmWork::block_shares(int block, int s0, int s1, double* coef) const
         for (int c = 2; c < codes.ncode[l]; ++c) {
             double* row = cf + c * cstride;
             for (int k = 0; k < kmax; ++k) {
-                const double* mk = &mix[static_cast<std::size_t>(k) * nsource];
                 long double s = 0.0L;
-                for (int i = term_first[k]; i < term_first[k + 1]; ++i) s += q(l, term_source[i], c) * mk[term_source[i]];
+                for (int i = term_first[k]; i < term_first[k + 1]; ++i) s += q(l, term_source[i], c) * term_mix[i];
                 if (s == 0.0L) s = 1.0L;
-                for (int i = term_first[k]; i < term_first[k + 1]; ++i) {
-                    const int m = term_source[i];
-                    row[term_at[i]] = static_cast<double>(q(l, m, c) * mk[m] / s);
-                }
+                for (int i = term_first[k]; i < term_first[k + 1]; ++i)
+                    row[term_at[i]] = static_cast<double>(q(l, term_source[i], c) * term_mix[i] / s);
+            }
+        }
+    }
+}
+
+void EmWork::impute_missing(int l, const double* pj, double w, const double* cf, double* nl, double* dl) const
+{
+    // One missing genotype at a time, as missing_counts sums them: r is
+    // the unit's share of source m in code c, then each class's term adds
+    // to the counts.
+    const std::size_t W = static_cast<std::size_t>(width);
+    const double copies = haploid ? 1.0 : 2.0;
+    for (int m = 0; m < nsource; ++m) {
+        double& d = dl[m];
+        for (int c = 2; c < codes.ncode[l]; ++c) {
+            const double* cfc = cf + c * cstride;
+            double r = 0.0;
+            for (int e = col_first[m]; e < col_first[m + 1] && col_class[e] < kmax; ++e)
+                r += pj[col_class[e]] * cfc[col_at[e]];
+            double& nm = nl[c * W + m];
+            for (int e = col_first[m]; e < col_first[m + 1]; ++e) {
+                const double t = copies * w * r * classfreq[at_p(l, col_class[e], c)] * pj[col_class[e]] * col_mix[e];
+                nm += t;
+                d += t;
             }
         }
     }
@@ -502,6 +539,10 @@ void EmWork::e_block(int b, int s0, int s1, Scratch& sc)
         for (int s = s0; s < s1; ++s) {
             const std::size_t c1 = g[2 * s];
             const std::size_t c2 = g[2 * s + 1];
+            if (c1 == 0 && !by_outer[first + s]) {
+                impute_missing(first + s, pj, w, coef + s * slotstride, numb + s * numstride, denb + s * W);
+                continue;
+            }
             if (c1 == 0) {
                 // Missing: the unit's weighted posteriors join the outer
                 // product of this locus.
@@ -550,11 +591,8 @@ void EmWork::e_block(int b, int s0, int s1, Scratch& sc)
         const double* cf = coef + static_cast<std::size_t>(l - first) * slotstride;
         for (int c = 2; c < codes.ncode[l]; ++c) {
             double r = 0.0;
-            for (int e = col_first[m]; e < col_first[m + 1] && col_class[e] < kmax; ++e) {
-                const int k = col_class[e];
-                for (int i = term_first[k]; i < term_first[k + 1]; ++i)
-                    if (term_source[i] == m) r += pk[k] * cf[c * CS + term_at[i]];
-            }
+            for (int e = col_first[m]; e < col_first[m + 1] && col_class[e] < kmax; ++e)
+                r += pk[col_class[e]] * cf[c * CS + col_at[e]];
             share[c] = r;
         }
     }

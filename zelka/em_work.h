@@ -52,6 +52,7 @@ public:
     bool haploid;
     std::vector<double> weight;  // nunit
     std::vector<int> ncode;      // nloci: codes in use
+    std::vector<int> nmissing;   // nloci: units whose genotype is missing there
     // Genotype code indices, 16 bits each, blocks x nunit x LOCUS_BLOCK x 2:
     // within a block, unit by unit, the pairs of that unit's loci lie next
     // to each other, so both passes over the genotypes read them in one
@@ -224,6 +225,7 @@ private:
     long double unit_block_likelihood(int ub, Scratch& s);
     void fix_posteriors(int j);
     void block_shares(int block, int s0, int s1, double* coef) const;
+    void impute_missing(int l, const double* pj, double w, const double* cf, double* nl, double* dl) const;
     void missing_counts(int l, const double* coef, const double* outer, double* numer, double* denom) const;
 
     std::size_t at_q(int l, int m, int c) const
@@ -265,6 +267,7 @@ private:
     std::vector<int> term_class;
     std::vector<int> term_source;
     std::vector<int> term_at;
+    std::vector<double> term_mix;  // the cell's value
     // Per source m, the classes with a mix cell for m that is not 0, in
     // class order: col_first[m] .. col_first[m + 1] - 1; and per such
     // class k, the terms plan_first[e] .. plan_first[e + 1] - 1 of the
@@ -274,17 +277,20 @@ private:
     std::vector<int> col_first;    // P + 1
     std::vector<int> col_class;
     std::vector<double> col_mix;
+    std::vector<int> col_at;       // the share coefficient of (class, m), for sharing classes
     std::vector<int> plan_first;
     std::vector<int> plan_pair;
     std::vector<int> plan_at;
+    // Per locus: whether its missing genotypes count through the outer
+    // product (else one by one, impute_missing).
+    std::vector<char> by_outer;    // nloci
     // The outer product pairs (k', k) the plan reads.
     std::vector<int> pair_first;
     std::vector<int> pair_second;
     PBlock product_kernel;
 
-    void make_terms();
+    void make_terms(const LCAParam& lp);
 
-    std::vector<double> mix;         // K x P
     std::vector<int> unitclass;      // nunit: fixed class, 0 free
     std::vector<double> sourcefreq;  // q: L x P x ncodemax
     std::vector<double> classfreq;   // p: L x ncodemax x K (class inner)

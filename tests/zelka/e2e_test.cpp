@@ -137,7 +137,7 @@ TEST(EndToEnd, SameOutputOnOneAndFourThreads)
     // many repeats (side by side, the last ones helped by the idle threads)
     // and a distance run (fits side by side); 1,100 at 160 for one repeat
     // (the iteration split over blocks of loci and of units by a team of
-    // four threads).
+    // four threads); and many classes on the 300.
     const std::string tmp = make_temp_dir();
     const auto write_data = [&](const char* name, int individuals, int loci) {
         Lcg rng(31);
@@ -167,6 +167,14 @@ TEST(EndToEnd, SameOutputOnOneAndFourThreads)
                              {tmp, big + "REPEAT 12 VERBOSE2 ENTROPY LOCINFO CSLOCINFO\n"},
                              {tmp, big + "DISTANCE\n"},
                              {tmp, big + "REPEAT 5 MIN\n"},
+                             // Many classes: one share per class and code, the
+                             // missing genotypes counted through the outer
+                             // product; admixed classes of few sources, the
+                             // shares of the mix cells that are not 0 and
+                             // the missing genotypes counted one by one.
+                             {tmp, "Thread test\nDATAFILE big.raw ALLELE 10 CLASS 12 TAG t REPEAT 3 VERBOSE2\n"},
+                             {tmp, "Thread test\nDATAFILE big.raw ALLELE 10 CLASS 2 A1AUTO 2 A1LEVEL 12 TAG t "
+                                   "REPEAT 3 VERBOSE2\n"},
                              // More repeats than are let ahead of the first
                              // one not yet written (64 per thread).
                              {dir, "Window\nDATAFILE basic.raw ALLELE 6 CLASS 2 REPEAT 300 VERBOSE2 TAG w\n"}};

@@ -364,11 +364,12 @@ TEST(StorageDeathTest, RequestsBeyondPhysicalMemoryAreRefusedBeforeSizing)
 {
     // The largest part of each, worked out by hand, on one thread (each
     // thread of each fit side by side has its own scratch arrays). A pure
-    // model's E-M keeps one share coefficient per class and code, so its
-    // largest part is the E-M's copy of the mixing matrix, K x P doubles;
-    // the automatic admixed classes of two sources all share both, so the
-    // missing genotypes' outer product of the posteriors takes K x K
-    // doubles for each of the 8 loci of a block.
+    // model's E-M keeps one share coefficient per class and code and only
+    // the mix cells that are not 0, so its largest part is the model's
+    // mixing matrix, K x (P + 1) doubles; the automatic admixed classes of
+    // two sources all share both, so the missing genotypes' outer product
+    // of the posteriors takes K x K doubles for each of the 8 loci of a
+    // block.
     const std::string dir = make_temp_dir();
     const std::string file = table_file(dir, 3, 5);  // 3 individuals, 2 loci
     const struct {
@@ -377,14 +378,14 @@ TEST(StorageDeathTest, RequestsBeyondPhysicalMemoryAreRefusedBeforeSizing)
         const char* part;
         const char* largest;
     } cases[] = {
-        // 1e5 x 1e5 x 8 bytes
-        {"CLASS 100000", "CLASS 100000 with 100000 classes and 100000 sources", "working arrays", "80.0 GB"},
-        // (2e9)^2 x 8 bytes
-        {"CLASS 2000000000", "CLASS 2000000000 with 2000000000 classes and 2000000000 sources", "working arrays",
+        // 1e5 x (1e5 + 1) x 8 bytes
+        {"CLASS 100000", "CLASS 100000 with 100000 classes and 100000 sources", "mixing matrix", "80.0 GB"},
+        // 2e9 x (2e9 + 1) x 8 bytes
+        {"CLASS 2000000000", "CLASS 2000000000 with 2000000000 classes and 2000000000 sources", "mixing matrix",
          "32.0 EB"},
         // C(16777216, 16777215) = 2^24 admixed classes: 8 x 2^48 x 8 bytes
-        {"CLASS 0 A1AUTO 2 A1LEVEL 16777215", "CLASS 0 with 16777216 classes and 2 sources", "other scratch arrays",
-         "18.0 PB"},
+        {"CLASS 0 A1AUTO 2 A1LEVEL 16777215", "CLASS 0 with 16777216 classes and 2 sources",
+         "E-M's other scratch arrays", "18.0 PB"},
     };
     const std::string available = byte_text(physical_memory_bytes());
     for (const auto& c : cases) {
@@ -401,7 +402,7 @@ TEST(StorageDeathTest, RequestsBeyondPhysicalMemoryAreRefusedBeforeSizing)
         const std::regex line(literal(std::string("Error detected! : Not enough memory for ") + c.subject +
                                       ", 3 individuals, 2 loci and ALLELE 5: ") +
                               ".* of storage needed, more than the " + literal(available) +
-                              " of physical memory; the largest part is the E-M's " + c.part + " .*, " +
+                              " of physical memory; the largest part is the " + c.part + " .*, " +
                               literal(c.largest) + "\n");
         EXPECT_TRUE(std::regex_match(r.out, line)) << r.out;
         EXPECT_EQ(r.err, "");
