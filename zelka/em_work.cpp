@@ -213,6 +213,11 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, cons
         const double C = std::max(0, codes.ncode[l] - 2);
         by_outer[l] = n * npair + C * nplan < n * C * direct;
     }
+    // Without a locus that reads them, the plan and the pairs go (and
+    // with them each thread's outer products).
+    if (std::find(by_outer.begin(), by_outer.end(), 1) == by_outer.end())
+        for (std::vector<int>* v : {&plan_first, &plan_pair, &plan_at, &pair_first, &pair_second})
+            std::vector<int>().swap(*v);
 
     sourcefreq.assign(L * P * C, 0.0);
     classfreq.assign(L * C * K, 0.0);
