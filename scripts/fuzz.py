@@ -216,7 +216,9 @@ class Runner:
 
 def light_version(par):
     """The parameter file asking for the least work its words allow: one
-    repeat and a loose tolerance, appended after any open comment."""
+    repeat, a loose tolerance and the one-line report (the full report's
+    distance matrix grows with the square of the classes), appended after
+    any open comment."""
     words = par.split()
     open_comment = False
     skip_next = False
@@ -228,7 +230,7 @@ def light_version(par):
             open_comment = not open_comment
         elif not open_comment and w in (b"TAG", b"DATAFILE"):
             skip_next = True
-    return par + (b"\n # " if open_comment else b"\n ") + b"REPEAT 1 TOL 1\n"
+    return par + (b"\n # " if open_comment else b"\n ") + b"REPEAT 1 TOL 1 MIN\n"
 
 
 def classify(runner, program, stdin, result, zelka, par_for_triage):
@@ -237,9 +239,9 @@ def classify(runner, program, stdin, result, zelka, par_for_triage):
     text = err.decode("latin-1")
     if timed_out:
         if par_for_triage is not None:
-            # The work asked for (classes, repeats, tolerance) is no fault:
-            # the run is slow, not hung, when it ends once asked for one
-            # loose repeat, given more time.
+            # The work asked for (classes, repeats, tolerance, report) is no
+            # fault: the run is slow, not hung, when it ends once asked for
+            # one loose repeat and the one-line report, given more time.
             again = runner.run(program, light_version(par_for_triage), 6 * runner.args.timeout)
             if not again[3]:
                 return ("slow", "ends when asked for one repeat")
