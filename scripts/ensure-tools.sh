@@ -10,6 +10,8 @@ command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
 if [[ "${1:-}" == with-tests ]]; then
   [[ -f /usr/include/gtest/gtest.h ]] || need+=(libgtest-dev)
+  # The fuzz step of the test command.
+  command -v python3 >/dev/null 2>&1 || need+=(python3)
 fi
 
 if ((${#need[@]})); then
