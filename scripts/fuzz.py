@@ -219,7 +219,8 @@ def light_version(par):
     repeat, a loose tolerance and the one-line report (the full report's
     distance matrix grows with the square of the classes), appended after
     any open comment."""
-    words = par.split()
+    # Line 1 is the title, taken whole: its words open no comment.
+    words = par.split(b"\n", 1)[1].split() if b"\n" in par else []
     open_comment = False
     skip_next = False
     for w in words:
