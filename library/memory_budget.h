@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,8 +79,19 @@ private:
     std::vector<std::pair<std::string, double>> parts_;
 };
 
-// The message of an allocation that failed all the same.
-inline const char* out_of_memory_message()
+// Runs a program's work so that an allocation that fails all the same
+// (the checks above weigh physical memory, not what is free at the time)
+// ends in the fatal-error routine instead of an abort.
+template <class Body>
+void stop_if_allocation_fails(Body body)
 {
-    return "Not enough memory: an allocation failed (the input asks for more storage than is free)";
+    const char* const message =
+        "Not enough memory: an allocation failed (the input asks for more storage than is free)";
+    try {
+        body();
+    } catch (const std::bad_alloc&) {
+        error(message);
+    } catch (const std::length_error&) {
+        error(message);
+    }
 }

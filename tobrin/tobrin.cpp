@@ -5,14 +5,11 @@
 
 #include <cstddef>
 #include <iostream>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cmatrix.h"
 #include "comparison.h"
-#include "error.h"
 #include "memory_budget.h"
 #include "records.h"
 #include "report.h"
@@ -95,14 +92,6 @@ void compare(std::istream& in, std::ostream& out)
 int main()
 {
     std::ios::sync_with_stdio(false);
-    // An allocation that fails all the same ends in the fatal-error
-    // routine, not in an abort.
-    try {
-        compare(std::cin, std::cout);
-    } catch (const std::bad_alloc&) {
-        error(out_of_memory_message());
-    } catch (const std::length_error&) {
-        error(out_of_memory_message());
-    }
+    stop_if_allocation_fails([] { compare(std::cin, std::cout); });
     return 0;
 }

@@ -3,12 +3,9 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <new>
-#include <stdexcept>
 
 #include "cargs.h"
 #include "data.h"
-#include "error.h"
 #include "lcaparam.h"
 #include "memory_budget.h"
 #include "param.h"
@@ -35,10 +32,7 @@ int main(int argc, char** argv)
     CArgs args(argc, argv);
     if (args.count > 1) usage();
 
-    // An allocation that fails all the same (the set-up refuses what
-    // cannot fit in physical memory, not what is free at the time) ends in
-    // the fatal-error routine, not in an abort.
-    try {
+    stop_if_allocation_fails([] {
         Data data;
         Param par;
         LCAParam lp;
@@ -46,10 +40,6 @@ int main(int argc, char** argv)
         set_up(par, lp, data);
 
         if (par.distance) distance_run(par, lp, data); else normal_run(par, lp, data);
-    } catch (const std::bad_alloc&) {
-        error(out_of_memory_message());
-    } catch (const std::length_error&) {
-        error(out_of_memory_message());
-    }
+    });
     return 0;
 }
