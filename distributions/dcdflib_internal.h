@@ -21,6 +21,9 @@ double gsumln(double* a, double* b);  // ln Gamma(a + b), 1 <= a, b <= 2
 void grat1(double* a, double* x, double* r, double* p, double* q, double* eps);
 
 // ---- Beta family -----------------------------------------------------------
+// del(a) = ln Gamma(a) - ((a - 0.5) ln a - a + 0.5 ln(2 pi)) by its
+// asymptotic series, for a >= 8.
+double stirling_remainder(double a);
 double algdiv(double* a, double* b);
 double bcorr(double* a0, double* b0);
 double esum(int* mu, double* x);

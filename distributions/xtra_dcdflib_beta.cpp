@@ -10,8 +10,8 @@
 
 #include <cmath>
 
-// Coefficients of the asymptotic series of del in 1/z (shared by algdiv and
-// bcorr; the two published copies are identical).
+// Coefficients of the asymptotic series of del in 1/z (shared by algdiv,
+// bcorr and ln Gamma; the published copies are identical).
 static const double c0 = .833333333333333e-01;
 static const double c1 = -.277777777760991e-02;
 static const double c2 = .793650666825390e-03;
@@ -35,6 +35,12 @@ static double remainder_difference(double x, double b, double c)
     t = t * t;
     const double w = ((((c5 * s11 * t + c4 * s9) * t + c3 * s7) * t + c2 * s5) * t + c1 * s3) * t + c0;
     return w * c / b;
+}
+
+double stirling_remainder(double a)
+{
+    const double t = 1.0 / a * (1.0 / a);
+    return (((((c5 * t + c4) * t + c3) * t + c2) * t + c1) * t + c0) / a;
 }
 
 // ln(Gamma(b) / Gamma(a + b)) for b >= 8, a >= 0.
@@ -71,9 +77,7 @@ double bcorr(double* a0, double* b0)
     const double c = h / (1.0 + h);
     const double x = 1.0 / (1.0 + h);
     const double w = remainder_difference(x, b, c);
-    double t = 1.0 / a;
-    t = t * t;
-    return (((((c5 * t + c4) * t + c3) * t + c2) * t + c1) * t + c0) / a + w;
+    return stirling_remainder(a) + w;
 }
 
 // ln B(a0, b0) for a0, b0 > 0, choosing the form by the sizes of the smaller

@@ -96,12 +96,6 @@ double gam1(double* a)
 // down by recurrence above 2.25), Stirling's series from 10 on.
 static double log_gamma(double a)
 {
-    static const double c0 = .833333333333333e-01;
-    static const double c1 = -.277777777760991e-02;
-    static const double c2 = .793650666825390e-03;
-    static const double c3 = -.595202931351870e-03;
-    static const double c4 = .837308034031215e-03;
-    static const double c5 = -.165322962780713e-02;
     static const double d = .418938533204673e0;
     if (a <= 0.8e0) {
         double t = a;
@@ -122,9 +116,7 @@ static double log_gamma(double a)
         double t1 = t - 1.0e0;
         return gamln1(&t1) + std::log(w);
     }
-    const double t = 1.0e0 / a * (1.0e0 / a);
-    const double w = (((((c5 * t + c4) * t + c3) * t + c2) * t + c1) * t + c0) / a;
-    return d + w + (a - 0.5e0) * (std::log(a) - 1.0e0);
+    return d + stirling_remainder(a) + (a - 0.5e0) * (std::log(a) - 1.0e0);
 }
 
 double gamln(double* a)
