@@ -7,9 +7,7 @@
 // full iterations and PASSES passes that only evaluate the mixture
 // likelihood (unit likelihoods and posteriors) over the same coded units,
 // loci and classes. Prints both times per pass in seconds and their ratio.
-// Uses the threads OpenMP offers (OMP_NUM_THREADS).
-
-#include <omp.h>
+// Uses as many threads as a run would (OMP_NUM_THREADS limits them).
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "crandom.h"
+#include "crew.h"
 #include "data.h"
 #include "em_work.h"
 #include "lcaparam.h"
@@ -44,15 +43,18 @@ int main(int argc, char** argv)
     set_up(par, lp, data);
 
     const EmCodes codes(par, data);
-    EmWork work(par, lp, codes, data.unitclass, omp_get_max_threads());
-    std::vector<double> u;
-    work.draw_start(u);
-    work.start(u);
-    for (int i = 0; i < 3; ++i) work.iterate();
+    Crew crew(EmWork::team_size(codes.nunit, codes.nloci, lp.nclass, Crew::available_threads()));
+    crew.run(1, [&](int) {
+        EmWork work(par, lp, codes, data.unitclass, crew);
+        std::vector<double> u;
+        work.draw_start(u);
+        work.start(u);
+        for (int i = 0; i < 3; ++i) work.iterate();
 
-    volatile long double sink = 0.0L;
-    const double iteration = seconds_per_pass(passes, [&] { sink = work.iterate(); });
-    const double bare = seconds_per_pass(passes, [&] { sink = work.likelihood(); });
-    std::printf("%.6f %.6f %.3f\n", iteration, bare, iteration / bare);
+        volatile long double sink = 0.0L;
+        const double iteration = seconds_per_pass(passes, [&] { sink = work.iterate(); });
+        const double bare = seconds_per_pass(passes, [&] { sink = work.likelihood(); });
+        std::printf("%.6f %.6f %.3f\n", iteration, bare, iteration / bare);
+    });
     return 0;
 }

@@ -1,12 +1,11 @@
 #include "em_work.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 #include "crandom.h"
+#include "crew.h"
 #include "data.h"
 #include "lcaparam.h"
 #include "output.h"
@@ -23,16 +22,17 @@ const long double LN2 = 0.693147180559945309417232121458176568L;
 const long double RESCALE_BELOW = 0x1p-4096L;
 // Exponent differences beyond this give 0 in any long double.
 const long LDEXP_FLOOR = -20000;
-// An iteration splits over a team of its own with one thread per this many
-// unit x locus x class cells: below that, starting and joining the team
-// costs more than it saves (and under load much more).
-const double CELLS_PER_THREAD = 131072.0;
-// An iteration hands its blocks to idle threads of a region as tasks from
-// this many cells: only threads with nothing else to do take them.
-const double TASK_MIN_CELLS = 8192.0;
-// A split iteration gives each thread of the E step about this many parts
-// at least: blocks of loci, halved down to single loci on few loci.
-const int E_PARTS_PER_THREAD = 4;
+// An iteration splits over one member per this many unit x locus x class
+// cells at most: below that, handing the parts out costs more than it saves.
+const double CELLS_PER_THREAD = 8192.0;
+// A split iteration gives each member about this many parts of a step at
+// least: blocks of loci, halved down to MIN_LOCUS_PART loci on few loci
+// (below that, the pass over every unit for so few loci costs more than
+// the split saves), and blocks of units, halved down to MIN_UNIT_PART
+// units on few units.
+const int PARTS_PER_THREAD = 4;
+const int MIN_LOCUS_PART = 4;
+const int MIN_UNIT_PART = 8;
 
 long double scale(long double x, long e)
 {
@@ -121,12 +121,12 @@ EmWork::Storage EmWork::storage_bytes(double nunit, double nloci, double ncodema
     const double D = sizeof(double);
     const double I = sizeof(int);
     Storage s;
-    // unitclass, q, p, numer, denom, cweight, unit likelihoods,
-    // shares, the block parts, priors and posteriors; the mix's terms, the
+    // unitclass, q, p, numer, denom, cweight, unit likelihoods, shares,
+    // the block parts, the unit log-likelihoods, priors and posteriors; the mix's terms, the
     // plan of the missing counts and the choice of each locus;
     // then the kept estimates (priors, posteriors, class frequencies).
     s.fit = nunit * sizeof(int) + nloci * ncodemax * (P + K + W) * D + nloci * W * D + K * D +
-            nunit * D + ncodemax * D + unitblocks * (K * D + sizeof(long double)) + K * D + nunit * K * D;
+            nunit * D + ncodemax * D + unitblocks * K * D + nunit * sizeof(long double) + K * D + nunit * K * D;
     s.fit += (K + 1 + 3 * terms.all + P + 1) * I + terms.all * D + terms.all * (2 * I + D) + (terms.all + 1) * I +
              2 * terms.plan * I + 2 * terms.pairs * I + nloci;
     s.fit += K * D + nunit * K * D + nloci * ncodemax * K * D;
@@ -140,6 +140,13 @@ EmWork::Storage EmWork::storage_bytes(double nunit, double nloci, double ncodema
     return s;
 }
 
+int EmWork::unit_part(int nunitblock, int team)
+{
+    int part = UNIT_BLOCK;
+    while (part > MIN_UNIT_PART && nunitblock * (UNIT_BLOCK / part) < PARTS_PER_THREAD * team) part /= 2;
+    return part;
+}
+
 int EmWork::team_size(double nunit, double nloci, int K, int threads)
 {
     const double cells = nunit * nloci * K;
@@ -147,7 +154,7 @@ int EmWork::team_size(double nunit, double nloci, int K, int threads)
 }
 
 EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, const std::vector<int>& unitclass_,
-               int threads_)
+               Crew& crew_)
     : nunit(codes_.nunit),
       nloci(codes_.nloci),
       nclass(lp.nclass),
@@ -163,8 +170,9 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, cons
       ncodemax(codes_.ncodemax),
       width(std::max(nsource, kmax)),
       nunitblock((nunit + UNIT_BLOCK - 1) / UNIT_BLOCK),
-      threads(std::max(1, threads_)),
-      team(team_size(nunit, nloci, nclass, threads))
+      crew(crew_),
+      team(team_size(nunit, nloci, nclass, crew_.size())),
+      unitpart(unit_part(nunitblock, team))
 {
     static const EBlock e_table[] = {
         &EmWork::e_block<0, Layout::sparse>, &EmWork::e_block<1, Layout::dense>, &EmWork::e_block<2, Layout::dense>,
@@ -227,9 +235,9 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, cons
     unitlik.assign(N, 0.0);
     share.assign(C, 0.0);
     cweightpart.assign(static_cast<std::size_t>(nunitblock) * K, 0.0);
-    llpart.assign(static_cast<std::size_t>(nunitblock), 0.0L);
+    unitll.assign(N, 0.0L);
 
-    scratch.resize(static_cast<std::size_t>(threads));
+    scratch.resize(static_cast<std::size_t>(crew.size()));
 }
 
 void EmWork::make_terms(const LCAParam& lp)
@@ -291,10 +299,10 @@ void EmWork::make_terms(const LCAParam& lp)
     }
 }
 
-EmWork::Scratch& EmWork::scratch_of(int thread)
+EmWork::Scratch& EmWork::scratch_of(int member)
 {
-    // Only the thread itself reads or writes its slot.
-    std::unique_ptr<Scratch>& slot = scratch[static_cast<std::size_t>(thread)];
+    // Only the member itself reads or writes its slot.
+    std::unique_ptr<Scratch>& slot = scratch[static_cast<std::size_t>(member)];
     if (slot) return *slot;
     const auto K = static_cast<std::size_t>(nclass);
     const auto W = static_cast<std::size_t>(width);
@@ -316,33 +324,14 @@ EmWork::Scratch& EmWork::scratch_of(int thread)
     return s;
 }
 
-EmWork::Split EmWork::split_mode() const
-{
-    if (omp_in_parallel())
-        return tasks && static_cast<double>(nunit) * nloci * nclass >= TASK_MIN_CELLS ? Split::tasks : Split::none;
-    return team > 1 ? Split::team : Split::none;
-}
-
 template <class Body>
-void EmWork::run_blocks(Split split, int n, Body body)
+void EmWork::run_blocks(int n, Body body)
 {
     // body(i, scratch) for i = 0 .. n-1; each i writes parts of its own, so
-    // the order in which they run changes nothing.
-    switch (split) {
-    case Split::team:
-#pragma omp parallel for schedule(dynamic) num_threads(team)
-        for (int i = 0; i < n; ++i) body(i, scratch_of(omp_get_thread_num()));
-        break;
-    case Split::tasks:
-#pragma omp taskloop grainsize(1)
-        for (int i = 0; i < n; ++i) body(i, scratch_of(omp_get_thread_num()));
-        break;
-    case Split::none: {
-        Scratch& s = scratch_of(omp_get_thread_num());
-        for (int i = 0; i < n; ++i) body(i, s);
-        break;
-    }
-    }
+    // neither the order in which they run nor the member that runs one
+    // changes anything.
+    auto part = [&](int i, int member) { body(i, scratch_of(member)); };
+    crew.split(n, team, part);
 }
 
 void EmWork::fix_alone(int j)
@@ -412,7 +401,7 @@ void EmWork::start(const std::vector<double>& u)
 
 long double EmWork::iterate()
 {
-    em_steps(split_mode());
+    em_steps();
     return likelihood();
 }
 
@@ -616,19 +605,18 @@ void EmWork::unit_block_weights(int ub)
     }
 }
 
-void EmWork::em_steps(Split split)
+void EmWork::em_steps()
 {
     // The E step's expected counts and the M step's frequencies, part of a
     // block of loci by part: the M step of a locus reads only that locus's
     // counts, and the E step of a locus only that locus's frequencies. Every
     // count sums over the units in unit order, so the parts may be of any
-    // size: whole blocks on one thread, down to single loci when a split
-    // iteration has few blocks for its threads.
-    const int helpers = split == Split::team ? team : split == Split::tasks ? threads : 1;
+    // size: whole blocks on one thread, down to half blocks when a split
+    // iteration has few blocks for its members.
     int span = LOCUS_BLOCK;
-    while (span > 1 && codes.nblock * (LOCUS_BLOCK / span) < E_PARTS_PER_THREAD * helpers) span /= 2;
+    while (span > MIN_LOCUS_PART && codes.nblock * (LOCUS_BLOCK / span) < PARTS_PER_THREAD * team) span /= 2;
     const int perblock = LOCUS_BLOCK / span;
-    run_blocks(split, codes.nblock * perblock, [&](int i, Scratch& sc) {
+    run_blocks(codes.nblock * perblock, [&](int i, Scratch& sc) {
         const int b = i / perblock;
         const int first = b * LOCUS_BLOCK;
         const int s0 = i % perblock * span;
@@ -716,16 +704,27 @@ void EmWork::product_block(int b, int j0, int j1, Scratch& sc) const
 
 long double EmWork::likelihood()
 {
-    run_blocks(split_mode(), nunitblock, [&](int ub, Scratch& sc) { llpart[ub] = unit_block_likelihood(ub, sc); });
+    // Each unit's term of the log-likelihood and its posteriors, in parts
+    // of unitpart units; then the terms summed over each block of units in
+    // unit order, and the blocks' sums in block order, with the weighted
+    // posterior sums of each block. The parts' size changes no sum.
+    const int nparts = (nunit + unitpart - 1) / unitpart;
+    run_blocks(nparts, [&](int i, Scratch& sc) {
+        unit_likelihoods(i * unitpart, std::min(nunit, (i + 1) * unitpart), sc);
+    });
     long double LL = 0.0L;
-    for (int ub = 0; ub < nunitblock; ++ub) LL += llpart[ub];
+    for (int ub = 0; ub < nunitblock; ++ub) {
+        const int j1 = std::min(nunit, (ub + 1) * UNIT_BLOCK);
+        long double block = 0.0L;
+        for (int j = ub * UNIT_BLOCK; j < j1; ++j) block += unitll[j];
+        LL += block;
+        unit_block_weights(ub);
+    }
     return LL;
 }
 
-long double EmWork::unit_block_likelihood(int ub, Scratch& sc)
+void EmWork::unit_likelihoods(int j0, int j1, Scratch& sc)
 {
-    const int j0 = ub * UNIT_BLOCK;
-    const int j1 = std::min(nunit, j0 + UNIT_BLOCK);
     const std::size_t K = static_cast<std::size_t>(nclass);
     const std::size_t cells = static_cast<std::size_t>(j1 - j0) * K;
     std::fill(sc.prod.begin(), sc.prod.begin() + cells, 1.0L);
@@ -737,58 +736,71 @@ long double EmWork::unit_block_likelihood(int ub, Scratch& sc)
 
     long double* const term = sc.term.data();
     long* const termexp = sc.termexp.data();
-    long double LL = 0.0L;
     for (int j = j0; j < j1; ++j) {
         const long double* pr = &sc.prod[(j - j0) * K];
         const long* pe = &sc.prodexp[(j - j0) * K];
         double* pj = &post[static_cast<std::size_t>(j) * K];
 
-        // The class terms P(C=k) x product, each as mantissa and exponent,
-        // and the largest exponent among the terms that are not 0.
-        long emax = 0;
-        bool any = false;
-        for (int k = 0; k < nclass; ++k) {
-            const long double t = prior[k] * pr[k];
-            if (t != 0.0L && std::isfinite(t)) {
-                int e = 0;
-                term[k] = std::frexp(t, &e);
-                termexp[k] = pe[k] + e;
-                emax = any ? std::max(emax, termexp[k]) : termexp[k];
-                any = true;
-            } else {
-                term[k] = t;  // 0, or not a number: it stays what it is
-                termexp[k] = 0;
-            }
-        }
-        // Each term brought to the scale 2^emax (0 and NaN stay what they
-        // are); their sum S x 2^emax is the unit likelihood L_j.
-        long double S = 0.0L;
-        for (int k = 0; k < nclass; ++k) {
-            if (std::isfinite(term[k]) && term[k] != 0.0L) term[k] = scale(term[k], termexp[k] - emax);
-            S += term[k];
-        }
-        const long double L = scale(S, emax);
         const double w = codes.weight[j];
 
-        if (L >= DBL_MIN) {
-            // L_j is a normal double: the plain arithmetic, unscaled.
-            const double Lj = static_cast<double>(L);
-            unitlik[j] = Lj;
-            LL += w * static_cast<long double>(std::log(Lj));
-            for (int k = 0; k < nclass; ++k)
-                pj[k] = static_cast<double>(prior[k] * scale(pr[k], pe[k]) / static_cast<long double>(Lj));
-        } else {
-            // L_j would underflow: its logarithm from mantissa and exponent,
-            // the posteriors as ratios of the scaled terms. A unit that no
-            // class can produce (S = 0) gets ln 0 = -inf and 0 / 0.
-            unitlik[j] = static_cast<double>(L);
-            LL += w * (std::log(S) + emax * LN2);
-            for (int k = 0; k < nclass; ++k) pj[k] = static_cast<double>(term[k] / S);
+        // With no product rescaled (every exponent 0), L_j is the plain sum
+        // of the class terms P(C=k) x product. That is the value the sum at
+        // a common scale below gives, because scaling by a power of two
+        // rounds alike; the common scale is only needed when a product was
+        // rescaled or L_j is not a normal double.
+        bool rescaled = false;
+        for (int k = 0; k < nclass; ++k) rescaled = rescaled || pe[k] != 0;
+        long double L = 0.0L;
+        if (!rescaled)
+            for (int k = 0; k < nclass; ++k) L += prior[k] * pr[k];
+        if (rescaled || !(L >= DBL_MIN)) {
+            // The class terms, each as mantissa and exponent, and the
+            // largest exponent among the terms that are not 0.
+            long emax = 0;
+            bool any = false;
+            for (int k = 0; k < nclass; ++k) {
+                const long double t = prior[k] * pr[k];
+                if (t != 0.0L && std::isfinite(t)) {
+                    int e = 0;
+                    term[k] = std::frexp(t, &e);
+                    termexp[k] = pe[k] + e;
+                    emax = any ? std::max(emax, termexp[k]) : termexp[k];
+                    any = true;
+                } else {
+                    term[k] = t;  // 0, or not a number: it stays what it is
+                    termexp[k] = 0;
+                }
+            }
+            // Each term brought to the scale 2^emax (0 and NaN stay what
+            // they are); their sum S x 2^emax is the unit likelihood L_j.
+            long double S = 0.0L;
+            for (int k = 0; k < nclass; ++k) {
+                if (std::isfinite(term[k]) && term[k] != 0.0L) term[k] = scale(term[k], termexp[k] - emax);
+                S += term[k];
+            }
+            L = scale(S, emax);
+            if (!(L >= DBL_MIN)) {
+                // L_j would underflow: its logarithm from mantissa and
+                // exponent, the posteriors as ratios of the scaled terms. A
+                // unit that no class can produce (S = 0) gets ln 0 = -inf
+                // and 0 / 0.
+                unitlik[j] = static_cast<double>(L);
+                unitll[j] = w * (std::log(S) + emax * LN2);
+                for (int k = 0; k < nclass; ++k) pj[k] = static_cast<double>(term[k] / S);
+                fix_posteriors(j);
+                continue;
+            }
         }
+
+        // L_j is a normal double: the plain arithmetic, unscaled.
+        const double Lj = static_cast<double>(L);
+        unitlik[j] = Lj;
+        unitll[j] = w * static_cast<long double>(std::log(Lj));
+        for (int k = 0; k < nclass; ++k)
+            pj[k] = static_cast<double>(prior[k] * (rescaled ? scale(pr[k], pe[k]) : pr[k]) /
+                                        static_cast<long double>(Lj));
         fix_posteriors(j);
     }
-    unit_block_weights(ub);
-    return LL;
 }
 
 bool EmWork::failed_unit(int& unit, int& locus) const

@@ -5,13 +5,12 @@
 // EmCodes holds what every fit on one data set reads and none writes: the
 // coded genotypes, the unit weights and the code counts. EmWork holds the
 // estimates and accumulators of one fit; several can run side by side on
-// one EmCodes (repeats, or the fits of a distance run), and one can split
-// its own iteration over threads: over a team of its own, or, when it runs
-// side by side with others inside a parallel region, as tasks that the
-// region's idle threads take. Every sum is formed in an order fixed by
-// the data alone (loci in blocks of LOCUS_BLOCK, units in blocks of
-// UNIT_BLOCK, the blocks' parts summed in block order), so the results do
-// not depend on the number of threads.
+// one EmCodes (repeats, or the fits of a distance run), and each splits
+// the steps of its iterations into parts that idle members of its Crew may
+// take. Every sum is formed in an order fixed by the data alone (loci in
+// blocks of LOCUS_BLOCK, units in blocks of UNIT_BLOCK, the blocks' parts
+// summed in block order), so the results do not depend on the number of
+// threads or on which of them runs a part.
 //
 // The model's own storage (LCAParam) is made of vectors of vectors; the
 // iteration runs here instead and hands its values back at the end (store).
@@ -33,6 +32,7 @@ class Param;
 class LCAParam;
 class Data;
 class Output;
+class Crew;
 
 class EmCodes {
 public:
@@ -78,13 +78,11 @@ public:
     static constexpr int UNIT_BLOCK = 64;
 
     // A fit of the model lp on the codes, with the fixed classes of
-    // unitclass (used under FIX2CLASS). Outside a parallel region each
-    // iteration splits over a team of up to `threads` threads (as many as
-    // its size makes worth while); inside one of `threads` threads it runs
-    // on the calling thread, or in tasks when share_work(true) says that
-    // threads of the region are idle.
+    // unitclass (used under FIX2CLASS), run by a member of crew. Each step
+    // of an iteration splits into parts that up to team_size members of
+    // the crew run, as many as are idle, the fit's own member among them.
     EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes, const std::vector<int>& unitclass,
-           int threads);
+           Crew& crew);
 
     // How many cells of the mix are not 0, at most: those of the sharing
     // classes (one share coefficient each per code), those of all classes,
@@ -113,13 +111,9 @@ public:
     };
     static Storage storage_bytes(double nunit, double nloci, double ncodemax, int K, int P, int kmax,
                                  const MixTerms& terms);
-    // The threads a fit splits its iterations over outside a parallel
-    // region: one per so many unit x locus x class cells, at most `threads`.
+    // The members a fit splits its iterations over at most: one per so
+    // many unit x locus x class cells, at most `threads`.
     static int team_size(double nunit, double nloci, int K, int threads);
-
-    // Inside a parallel region: whether the iterations hand their blocks
-    // to the region's threads as tasks (when some of them are idle).
-    void share_work(bool on) { tasks = on; }
 
     // The random values a start takes: nunit x (K - 1) for the posteriors,
     // then one per observed code of every locus, drawn from CRandom in that
@@ -199,10 +193,6 @@ private:
         std::vector<long> termexp;      // K
     };
 
-    // How an iteration's blocks run: on the calling thread, over a team of
-    // the fit's own, or as tasks of the enclosing parallel region.
-    enum class Split { none, team, tasks };
-
     // How the share coefficients of a code lie: `diagonal` (a pure
     // model: the one coefficient of each class, in class order), `dense`
     // (width x width, class-major, for the kernels of a fixed width) or
@@ -216,13 +206,13 @@ private:
     template <int W, Layout LAY> void e_block(int block, int s0, int s1, Scratch& s);
     template <int KC> void product_block(int block, int j0, int j1, Scratch& s) const;
 
-    void em_steps(Split split);
-    template <class Body> void run_blocks(Split split, int n, Body body);
-    Split split_mode() const;
-    Scratch& scratch_of(int thread);
+    void em_steps();
+    template <class Body> void run_blocks(int n, Body body);
+    Scratch& scratch_of(int member);
     void m_step(int l);
     void unit_block_weights(int ub);
-    long double unit_block_likelihood(int ub, Scratch& s);
+    void unit_likelihoods(int j0, int j1, Scratch& s);
+    static int unit_part(int nunitblock, int team);
     void fix_posteriors(int j);
     void block_shares(int block, int s0, int s1, double* coef) const;
     void impute_missing(int l, const double* pj, double w, const double* cf, double* nl, double* dl) const;
@@ -252,9 +242,9 @@ private:
     // zero posteriors, which add exact zeros.
     const int width;
     const int nunitblock;
-    const int threads;
-    int team;      // the team of its own: threads, as many as the fit's size makes worth while
-    bool tasks = false;
+    Crew& crew;
+    const int team;      // the members a step splits over at most
+    const int unitpart;  // units per part of the likelihood: UNIT_BLOCK, or a power-of-two part of it
     EBlock e_kernel;
     Layout layout;
     std::size_t cstride;  // share coefficients per code
@@ -302,8 +292,7 @@ private:
     // Parts of the sums over units, one per block of units, summed in
     // block order.
     std::vector<double> cweightpart;   // unit blocks x K
-    std::vector<long double> llpart;   // unit blocks
-    // One per thread of the team or the enclosing region, made on the
-    // thread's first use.
+    std::vector<long double> unitll;   // nunit: each unit's term w ln L_j
+    // One per member of the crew, made on the member's first part.
     std::vector<std::unique_ptr<Scratch>> scratch;
 };

@@ -5,10 +5,7 @@
 
 #include "lca.h"
 
-#include <omp.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -18,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "crew.h"
 #include "data.h"
 #include "em_work.h"
 #include "error.h"
@@ -79,40 +77,6 @@ std::string failure_reason(const EmWork& work, const Data& data)
     return reason;
 }
 
-// The workers that run tasks side by side, and whether some threads of
-// their region have nothing to do (then the fits still running hand them
-// parts of their iterations).
-class Crew {
-public:
-    Crew(int nwork, int threads) : nwork(nwork), threads(threads), busy(nwork) {}
-
-    bool idle_threads() const { return busy.load(std::memory_order_relaxed) < threads; }
-    void done() { busy.fetch_sub(1, std::memory_order_relaxed); }
-
-    // Runs worker(w) for w = 0 .. nwork-1 on threads of their own, in a
-    // region of all the threads (the others only help). A single worker
-    // runs on the calling thread, outside any parallel region, so that its
-    // fit can split its iterations over a pooled team of threads.
-    template <class Worker>
-    void run(Worker& worker)
-    {
-        if (nwork < 2) {
-            worker(0);
-            return;
-        }
-#pragma omp parallel num_threads(threads)
-        {
-            const int w = omp_get_thread_num();
-            if (w < nwork) worker(w);
-        }
-    }
-
-private:
-    const int nwork;
-    const int threads;
-    std::atomic<int> busy;
-};
-
 // What one repeat ended with.
 struct Repeat {
     long double LL = 0.0L;
@@ -121,17 +85,14 @@ struct Repeat {
 };
 
 // One repeat from the start values u, with its trace lines (VERBOSE2,
-// VERBOSE3) on os when that is given; among the workers of crew, when that
-// is given.
-Repeat run_repeat(const Param& par, EmWork& work, const std::vector<double>& u, const Data& data, std::ostream* os,
-                  const Crew* crew)
+// VERBOSE3) on os when that is given.
+Repeat run_repeat(const Param& par, EmWork& work, const std::vector<double>& u, const Data& data, std::ostream* os)
 {
     Repeat r;
     work.start(u);
     long double change = 0.0L;
     do {
         ++r.iterations;
-        if (crew) work.share_work(crew->idle_threads());
         const long double LLprev = r.LL;
         r.LL = work.iterate();
         change = LLprev - r.LL;
@@ -253,13 +214,21 @@ int side_by_side(int tasks, int nind, int nloci, const LCAParam& lp, int threads
     return 1;
 }
 
+// The members of the crew for nwork fits side by side: all the threads,
+// those without a fit of their own helping the others; or, for one fit,
+// as many as its iterations split over.
+int crew_size(int nwork, int nind, int nloci, const LCAParam& lp, int threads)
+{
+    return nwork > 1 ? threads : EmWork::team_size(nind, nloci, lp.nclass, threads);
+}
+
 std::vector<EmWork> make_works(const Param& par, const LCAParam& lp, const EmCodes& codes, const Data& data,
-                               int nwork, int threads)
+                               int nwork, Crew& crew)
 {
     std::vector<EmWork> works;
     works.reserve(static_cast<std::size_t>(nwork));
     for (int w = 0; w < nwork; ++w)
-        works.emplace_back(par, lp, codes, data.unitclass, threads);
+        works.emplace_back(par, lp, codes, data.unitclass, crew);
     return works;
 }
 
@@ -302,14 +271,14 @@ LCAStorage LCA_storage(const Param& par, const LCAParam& lp)
     const int rowmax = lp.nauto > 0 ? std::min(lp.level, lp.nauto) : 2;
     const EmWork::Storage fit = EmWork::storage_bytes(
         N, L, C, lp.nclass, lp.nsource, kmax, EmWork::mix_terms(lp.nclass, lp.nsource, kmax, lp.npure, rowmax));
-    const int threads = omp_get_max_threads();
+    const int threads = Crew::available_threads();
     s.codes = EmCodes::storage_bytes(N, L, C);
     s.fit = fit.fit;
     s.coefficients = fit.coefficients;
     s.thread = fit.thread - fit.coefficients;
     s.fits = side_by_side(par.distance ? par.nind : par.repeat, par.nind, par.nloci, lp, threads);
-    // Fits side by side may each be helped by every thread of the region.
-    s.threads = s.fits > 1 ? threads : EmWork::team_size(N, L, lp.nclass, threads);
+    // In time every member of the crew may work on every fit.
+    s.threads = crew_size(s.fits, par.nind, par.nloci, lp, threads);
     return s;
 }
 
@@ -322,9 +291,10 @@ void LCA(const Param& par, LCAParam& lp, const Data& data, Output& out)
     if (trace && par.verbose2 && !par.verbose3) write_convergence_heading(std::cout, par);
 
     const EmCodes codes(par, data);
-    const int threads = omp_get_max_threads();
+    const int threads = Crew::available_threads();
     const int nwork = side_by_side(repeats, data.nind, data.nloci, lp, threads);
-    std::vector<EmWork> works = make_works(par, lp, codes, data, nwork, threads);
+    Crew crew(crew_size(nwork, data.nind, data.nloci, lp, threads));
+    std::vector<EmWork> works = make_works(par, lp, codes, data, nwork, crew);
     std::vector<Best> best(static_cast<std::size_t>(nwork));
     std::vector<std::ostringstream> text(static_cast<std::size_t>(nwork));
     for (std::ostringstream& os : text) os.copyfmt(std::cout);
@@ -342,23 +312,21 @@ void LCA(const Param& par, LCAParam& lp, const Data& data, Output& out)
         if (marks) std::cerr << ((t + 1) % 5 == 0 ? "|" : "-");
         return true;
     };
-    Crew crew(nwork, threads);
 
     auto worker = [&](int w) {
         EmWork& work = works[w];
         std::vector<std::vector<double>> u;
         for (int t; (t = tasks.take(work, u)) >= 0;) {
             text[w].str("");
-            const Repeat r = run_repeat(par, work, u[0], data, trace ? &text[w] : nullptr, nwork > 1 ? &crew : nullptr);
+            const Repeat r = run_repeat(par, work, u[0], data, trace ? &text[w] : nullptr);
             best[w].consider(work, r, t);
             if (t == 0) failure = r.failure;
             if (t == repeats - 1) last = w;
             texts[static_cast<std::size_t>(tasks.slot(t))] = text[w].str();
             tasks.end(t, write);
         }
-        crew.done();
     };
-    crew.run(worker);
+    crew.run(nwork, worker);
     if (marks) std::cerr << "*\n";
     if (repeats >= 1) works[last].store(lp);
 
@@ -377,9 +345,10 @@ void LCA_each_alone(const Param& par, LCAParam& lp, Data& data, Output& out,
 {
     const int nfit = data.nind;
     const EmCodes codes(par, data);
-    const int threads = omp_get_max_threads();
+    const int threads = Crew::available_threads();
     const int nwork = side_by_side(nfit, data.nind, data.nloci, lp, threads);
-    std::vector<EmWork> works = make_works(par, lp, codes, data, nwork, threads);
+    Crew crew(crew_size(nwork, data.nind, data.nloci, lp, threads));
+    std::vector<EmWork> works = make_works(par, lp, codes, data, nwork, crew);
 
     // Each fit's best log-likelihood, or why it failed, in its slot until
     // it is written.
@@ -398,7 +367,6 @@ void LCA_each_alone(const Param& par, LCAParam& lp, Data& data, Output& out,
         line(i, bestLL[at]);
         return true;
     };
-    Crew crew(nwork, threads);
     Best lastfit;
     int last = 0;
 
@@ -410,7 +378,7 @@ void LCA_each_alone(const Param& par, LCAParam& lp, Data& data, Output& out,
             Best best;
             std::string why;
             for (int rep = 0; rep < par.repeat; ++rep) {
-                const Repeat r = run_repeat(par, work, u[rep], data, nullptr, nwork > 1 ? &crew : nullptr);
+                const Repeat r = run_repeat(par, work, u[rep], data, nullptr);
                 best.consider(work, r, rep);
                 if (rep == 0) why = r.failure;
             }
@@ -423,9 +391,8 @@ void LCA_each_alone(const Param& par, LCAParam& lp, Data& data, Output& out,
             }
             tasks.end(i, write);
         }
-        crew.done();
     };
-    crew.run(worker);
+    crew.run(nwork, worker);
     if (failed >= 0) {
         std::cout << "\n";
         error("The E-M fit of the distance of individual " + data.id[failed] +

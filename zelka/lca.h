@@ -1,13 +1,14 @@
 #pragma once
 // The E-M estimation of the latent class model.
 //
-// The work runs on all the threads OpenMP offers (all hardware threads, or
-// OMP_NUM_THREADS): repeats side by side on small data, the iteration
-// split over loci and units on large data, the fits of a distance run side
-// by side. Random values are drawn in the serial order and every sum is
-// formed in a fixed order, and the trace lines, progress marks and
-// distance lines are written in the serial order, so the output is the same
-// for any number of threads.
+// The work runs on a crew of all the hardware threads (or as many as
+// OMP_NUM_THREADS says): repeats side by side on small data, and the fits
+// of a distance run side by side, with the threads that have no fit of
+// their own left helping those still running; the iteration of one fit on
+// large data split over loci and units. Random values are drawn in the
+// serial order and every sum is formed in a fixed order, and the trace
+// lines, progress marks and distance lines are written in the serial
+// order, so the output is the same for any number of threads.
 
 #include <functional>
 
