@@ -136,8 +136,8 @@ TEST(EndToEnd, SameOutputOnOneAndFourThreads)
     // the work, with 5% missing genotypes: 300 individuals at 40 loci for
     // many repeats (side by side, the last ones helped by the idle threads)
     // and a distance run (fits side by side); 1,100 at 160 for one repeat
-    // (the iteration split over blocks of loci and of units by a team of
-    // four threads); and many classes on the 300.
+    // (the iteration split over parts of loci and of units on four
+    // threads); and many classes on the 300.
     const std::string tmp = make_temp_dir();
     const auto write_data = [&](const char* name, int individuals, int loci) {
         Lcg rng(31);
