@@ -18,10 +18,15 @@
 #
 # For (a), (m) and (c), one long repeat on big data, em_pass sets the run up
 # as zelka does and times the iteration itself, and at 1 thread also a bare
-# likelihood pass over the same units, loci and classes. For (b), (s) and
-# (d), whose repeats or fits run side by side, the times are those of whole
-# runs. GNU time gives the peak memory of case (a) in bytes per genotype at
-# 1 thread and at all threads.
+# likelihood pass over the same units, loci and classes. For (b), (s), (s1)
+# and (d), whose repeats or fits run side by side, the times are those of
+# whole runs (the fastest of five), and each case also runs as many
+# independent single-thread copies at once as there are threads: N times
+# the single time over theirs is the speed-up that work with no sharing at
+# all gets from this machine, the ceiling for the speed-up beside it (cores
+# that share caches, memory bandwidth or a clock that drops under load give
+# each copy less than one core alone gets). GNU time gives the peak memory
+# of case (a) in bytes per genotype at 1 thread and at all threads.
 # Other work on the machine disturbs the times: compare the ratios of one
 # run. Not part of the tests.
 #
@@ -93,7 +98,25 @@ def em_pass_times(datafile, allele, passes, n):
     return best
 
 def whole_run(text, n):
-    return min(run(text, n)[0] for _ in range(2))
+    return min(run(text, n)[0] for _ in range(5))
+
+def side_by_side_runs(text, copies):
+    """The wall time of `copies` runs on 1 thread each, started together
+    (the fastest of three tries): what the machine gives fully independent
+    work on all its cores."""
+    best = None
+    for _ in range(3):
+        start = time.perf_counter()
+        procs = [subprocess.Popen([zelka], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, env=env(1)) for _ in range(copies)]
+        for p in procs:
+            p.stdin.write(text.encode())
+            p.stdin.close()
+        for p in procs:
+            p.wait()
+        seconds = time.perf_counter() - start
+        best = seconds if best is None else min(best, seconds)
+    return best
 
 print("threads: 1 and %d" % threads)
 
@@ -120,8 +143,10 @@ for name, text, what in [
         ("d", "bench\nDATAFILE d.raw ALLELE 12 DISTANCE TAG bench RAND 4711\n", "distance run, 300 x 100")]:
     t1 = whole_run(text, 1)
     tn = whole_run(text, threads)
-    print("(%s) %s: whole run %.3f s at 1 thread, %.3f s at %d threads: speed-up %.2f"
-          % (name, what, t1, tn, threads, t1 / tn))
+    tc = side_by_side_runs(text, threads)
+    print("(%s) %s: whole run %.3f s at 1 thread, %.3f s at %d threads: speed-up %.2f; "
+          "%d runs on 1 thread each at once: %.2f"
+          % (name, what, t1, tn, threads, t1 / tn, threads, threads * t1 / tc))
 
 if gnu_time:
     base = params("a.raw", "CLASS 3", "ALLELE 4", 8) + "TOL 0.0001\n"
