@@ -45,7 +45,8 @@ int main(int argc, char** argv)
     const EmCodes codes(par, data);
     Crew crew(EmWork::team_size(codes.nunit, codes.nloci, lp.nclass, Crew::available_threads()));
     crew.run(1, [&](int) {
-        EmWork work(par, lp, codes, data.unitclass, crew);
+        EmWork::Scratches scratches(crew.size());
+        EmWork work(par, lp, codes, data.unitclass, crew, scratches);
         std::vector<double> u;
         work.draw_start(u);
         work.start(u);

@@ -154,7 +154,7 @@ int EmWork::team_size(double nunit, double nloci, int K, int threads)
 }
 
 EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, const std::vector<int>& unitclass_,
-               Crew& crew_)
+               Crew& crew_, Scratches& scratches_)
     : nunit(codes_.nunit),
       nloci(codes_.nloci),
       nclass(lp.nclass),
@@ -172,7 +172,8 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, cons
       nunitblock((nunit + UNIT_BLOCK - 1) / UNIT_BLOCK),
       crew(crew_),
       team(team_size(nunit, nloci, nclass, crew_.size())),
-      unitpart(unit_part(nunitblock, team))
+      unitpart(unit_part(nunitblock, team)),
+      scratches(scratches_)
 {
     static const EBlock e_table[] = {
         &EmWork::e_block<0, Layout::sparse>, &EmWork::e_block<1, Layout::dense>, &EmWork::e_block<2, Layout::dense>,
@@ -237,7 +238,6 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, cons
     cweightpart.assign(static_cast<std::size_t>(nunitblock) * K, 0.0);
     unitll.assign(N, 0.0L);
 
-    scratch.resize(static_cast<std::size_t>(crew.size()));
 }
 
 void EmWork::make_terms(const LCAParam& lp)
@@ -301,8 +301,10 @@ void EmWork::make_terms(const LCAParam& lp)
 
 EmWork::Scratch& EmWork::scratch_of(int member)
 {
-    // Only the member itself reads or writes its slot.
-    std::unique_ptr<Scratch>& slot = scratch[static_cast<std::size_t>(member)];
+    // Only the member itself reads or writes its slot. Every fit that
+    // shares the slots has the same model and data, so the sizes are the
+    // same whichever fit makes them.
+    std::unique_ptr<Scratch>& slot = scratches.slots[static_cast<std::size_t>(member)];
     if (slot) return *slot;
     const auto K = static_cast<std::size_t>(nclass);
     const auto W = static_cast<std::size_t>(width);

@@ -14,9 +14,11 @@
 //
 // The model's own storage (LCAParam) is made of vectors of vectors; the
 // iteration runs here instead and hands its values back at the end (store).
-// Everything is allocated by the constructors, but for each thread's
-// scratch arrays, which a thread allocates the first time it works on the
-// fit: no iteration allocates.
+// Everything is allocated by the constructors, but for the scratch arrays
+// of each member of the crew, which a member allocates the first time it
+// runs a part and then uses for every fit it works on (all the fits of one
+// run share one model and one data set, and a member runs one part at a
+// time): no iteration allocates.
 //
 // Indices count from 0: unit j, locus l, class k, source m, allele code
 // index c (code c + 1; index 0 the missing code, 1 the code of an absent
@@ -77,12 +79,17 @@ public:
     static constexpr int LOCUS_BLOCK = EmCodes::LOCUS_BLOCK;
     static constexpr int UNIT_BLOCK = 64;
 
+    // The scratch arrays of the members of a crew, one set per member,
+    // shared by the fits of one model on one data set.
+    class Scratches;
+
     // A fit of the model lp on the codes, with the fixed classes of
     // unitclass (used under FIX2CLASS), run by a member of crew. Each step
     // of an iteration splits into parts that up to team_size members of
-    // the crew run, as many as are idle, the fit's own member among them.
+    // the crew run, as many as are idle, the fit's own member among them;
+    // each part works in its member's arrays of scratches.
     EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes, const std::vector<int>& unitclass,
-           Crew& crew);
+           Crew& crew, Scratches& scratches);
 
     // How many cells of the mix are not 0, at most: those of the sharing
     // classes (one share coefficient each per code), those of all classes,
@@ -102,8 +109,8 @@ public:
     // The bytes one fit of nunit units, nloci loci, up to ncodemax codes
     // per locus, K classes, P sources and kmax sharing classes asks for:
     // its arrays with the kept estimates of its best repeat, and apart
-    // the scratch arrays of each thread that works on it, of which the
-    // share coefficients are often the most.
+    // the scratch arrays of one member of the crew, of which the share
+    // coefficients are often the most.
     struct Storage {
         double fit;
         double thread;
@@ -193,6 +200,17 @@ private:
         std::vector<long> termexp;      // K
     };
 
+public:
+    class Scratches {
+    public:
+        explicit Scratches(int members) : slots(static_cast<std::size_t>(members)) {}
+
+    private:
+        friend class EmWork;
+        std::vector<std::unique_ptr<Scratch>> slots;
+    };
+
+private:
     // How the share coefficients of a code lie: `diagonal` (a pure
     // model: the one coefficient of each class, in class order), `dense`
     // (width x width, class-major, for the kernels of a fixed width) or
@@ -293,6 +311,5 @@ private:
     // block order.
     std::vector<double> cweightpart;   // unit blocks x K
     std::vector<long double> unitll;   // nunit: each unit's term w ln L_j
-    // One per member of the crew, made on the member's first part.
-    std::vector<std::unique_ptr<Scratch>> scratch;
+    Scratches& scratches;
 };

@@ -223,12 +223,12 @@ int crew_size(int nwork, int nind, int nloci, const LCAParam& lp, int threads)
 }
 
 std::vector<EmWork> make_works(const Param& par, const LCAParam& lp, const EmCodes& codes, const Data& data,
-                               int nwork, Crew& crew)
+                               int nwork, Crew& crew, EmWork::Scratches& scratches)
 {
     std::vector<EmWork> works;
     works.reserve(static_cast<std::size_t>(nwork));
     for (int w = 0; w < nwork; ++w)
-        works.emplace_back(par, lp, codes, data.unitclass, crew);
+        works.emplace_back(par, lp, codes, data.unitclass, crew, scratches);
     return works;
 }
 
@@ -277,7 +277,6 @@ LCAStorage LCA_storage(const Param& par, const LCAParam& lp)
     s.coefficients = fit.coefficients;
     s.thread = fit.thread - fit.coefficients;
     s.fits = side_by_side(par.distance ? par.nind : par.repeat, par.nind, par.nloci, lp, threads);
-    // In time every member of the crew may work on every fit.
     s.threads = crew_size(s.fits, par.nind, par.nloci, lp, threads);
     return s;
 }
@@ -294,7 +293,8 @@ void LCA(const Param& par, LCAParam& lp, const Data& data, Output& out)
     const int threads = Crew::available_threads();
     const int nwork = side_by_side(repeats, data.nind, data.nloci, lp, threads);
     Crew crew(crew_size(nwork, data.nind, data.nloci, lp, threads));
-    std::vector<EmWork> works = make_works(par, lp, codes, data, nwork, crew);
+    EmWork::Scratches scratches(crew.size());
+    std::vector<EmWork> works = make_works(par, lp, codes, data, nwork, crew, scratches);
     std::vector<Best> best(static_cast<std::size_t>(nwork));
     std::vector<std::ostringstream> text(static_cast<std::size_t>(nwork));
     for (std::ostringstream& os : text) os.copyfmt(std::cout);
@@ -348,7 +348,8 @@ void LCA_each_alone(const Param& par, LCAParam& lp, Data& data, Output& out,
     const int threads = Crew::available_threads();
     const int nwork = side_by_side(nfit, data.nind, data.nloci, lp, threads);
     Crew crew(crew_size(nwork, data.nind, data.nloci, lp, threads));
-    std::vector<EmWork> works = make_works(par, lp, codes, data, nwork, crew);
+    EmWork::Scratches scratches(crew.size());
+    std::vector<EmWork> works = make_works(par, lp, codes, data, nwork, crew, scratches);
 
     // Each fit's best log-likelihood, or why it failed, in its slot until
     // it is written.

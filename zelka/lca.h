@@ -36,14 +36,14 @@ void LCA_each_alone(const Param& par, LCAParam& lp, Data& data, Output& out,
 // The storage the E-M of this model asks for besides the model's own, for
 // the check against the machine's memory at the set-up (every individual
 // a unit of its own: GROUP can only lower it): the codes every fit shares,
-// and the fits that run side by side, each with its arrays and the scratch
-// arrays of every thread that may work on it.
+// the fits that run side by side, each with its arrays, and the scratch
+// arrays of each thread.
 struct LCAStorage {
     double codes = 0.0;
     double fit = 0.0;             // per fit
-    double coefficients = 0.0;    // the share coefficients, per thread of a fit
-    double thread = 0.0;          // the other scratch arrays, per thread of a fit
+    double coefficients = 0.0;    // the share coefficients, per thread
+    double thread = 0.0;          // the other scratch arrays, per thread
     int fits = 1;
-    int threads = 1;              // per fit
+    int threads = 1;
 };
 LCAStorage LCA_storage(const Param& par, const LCAParam& lp);

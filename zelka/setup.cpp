@@ -186,11 +186,9 @@ void check_storage(const Param& par, const LCAParam& lp)
     budget.add("the source allele frequencies (loci x sources x ALLELE)", 2.0 * L * P, (A + 1.0) * 8.0 + row_overhead);
     const LCAStorage em = LCA_storage(par, lp);
     budget.add("the E-M's genotype codes (individuals x loci)", 1.0, em.codes);
-    const double scratches = static_cast<double>(em.fits) * em.threads;
     budget.add("the E-M's working arrays (" + std::to_string(em.fits) + " fits side by side)", em.fits, em.fit);
-    budget.add("the E-M's share coefficients (8 loci x ALLELE, per thread of a fit)",
-               scratches, em.coefficients);
-    budget.add("the E-M's other scratch arrays (per thread of a fit)", scratches, em.thread);
+    budget.add("the E-M's share coefficients (8 loci x ALLELE, per thread)", em.threads, em.coefficients);
+    budget.add("the E-M's other scratch arrays (per thread)", em.threads, em.thread);
     budget.check("CLASS " + std::to_string(lp.npure) + " with " + std::to_string(lp.nclass) + " classes and " +
                  std::to_string(lp.nsource) + " sources, " + std::to_string(par.nind) + " individuals, " +
                  std::to_string(par.nloci) + " loci and ALLELE " + std::to_string(par.allele));

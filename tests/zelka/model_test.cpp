@@ -363,7 +363,7 @@ TEST(ClassCountsDeathTest, LimitsOfTheClassDefinitions)
 TEST(StorageDeathTest, RequestsBeyondPhysicalMemoryAreRefusedBeforeSizing)
 {
     // The largest part of each, worked out by hand, on one thread (each
-    // thread of each fit side by side has its own scratch arrays). A pure
+    // thread has its own scratch arrays). A pure
     // model's E-M keeps one share coefficient per class and code and only
     // the mix cells that are not 0, so its largest part is the model's
     // mixing matrix, K x (P + 1) doubles; the automatic admixed classes of
