@@ -25,6 +25,17 @@ inline void relax()
 #endif
 }
 
+// Waits for a short while, the i-th time in a row: mostly a pause, now and
+// then a yield, so that a thread it waits for that has lost its core (on a
+// machine with more threads than cores) gets it back sooner.
+inline void wait_a_little(int i)
+{
+    if (i % 256 == 0)
+        std::this_thread::yield();
+    else
+        relax();
+}
+
 }  // namespace
 
 int Crew::available_threads()
@@ -41,8 +52,8 @@ int Crew::member()
 
 void Crew::BoardLock::lock()
 {
-    while (held.exchange(true, std::memory_order_acquire))
-        while (held.load(std::memory_order_relaxed)) relax();
+    for (int i = 1; held.exchange(true, std::memory_order_acquire);)
+        while (held.load(std::memory_order_relaxed)) wait_a_little(i++);
 }
 
 void Crew::run(int nwork, const std::function<void(int worker)>& worker)
@@ -102,7 +113,7 @@ void Crew::withdraw(Job& job)
     board_lock.lock();
     board.erase(std::find(board.begin(), board.end(), &job));
     board_lock.unlock();
-    while (job.active.load(std::memory_order_acquire) > 0) relax();
+    for (int i = 1; job.active.load(std::memory_order_acquire) > 0; ++i) wait_a_little(i);
 }
 
 Crew::Job* Crew::join()
