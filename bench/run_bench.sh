@@ -20,12 +20,13 @@
 # as zelka does and times the iteration itself, and at 1 thread also a bare
 # likelihood pass over the same units, loci and classes. For (b), (s), (s1)
 # and (d), whose repeats or fits run side by side, the times are those of
-# whole runs (the fastest of five), and each case also runs as many
-# independent single-thread copies at once as there are threads: N times
-# the single time over theirs is the speed-up that work with no sharing at
-# all gets from this machine, the ceiling for the speed-up beside it (cores
-# that share caches, memory bandwidth or a clock that drops under load give
-# each copy less than one core alone gets). GNU time gives the peak memory
+# whole runs, and each case also runs as many independent single-thread
+# copies at once as there are threads: N times the single time over theirs
+# is the speed-up that work with no sharing at all gets from this machine,
+# the ceiling for the speed-up beside it (cores that share caches, memory
+# bandwidth or a clock that drops under load give each copy less than one
+# core alone gets). The three are timed in turn, nine rounds, and the
+# medians compared. GNU time gives the peak memory
 # of case (a) in bytes per genotype at 1 thread and at all threads.
 # Other work on the machine disturbs the times: compare the ratios of one
 # run. Not part of the tests.
@@ -58,7 +59,7 @@ make_data s.raw 700 30 10 3 404
 make_data d.raw 300 100 10 3 505
 
 python3 - "$zelka" "$em_pass" "$threads" "$gnu_time" <<'PY'
-import os, re, subprocess, sys, time
+import os, re, statistics, subprocess, sys, time
 
 zelka, em_pass, threads, gnu_time = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 os.chdir("bench/data")
@@ -97,26 +98,30 @@ def em_pass_times(datafile, allele, passes, n):
         best = (it, bare) if best is None else (min(best[0], it), min(best[1], bare))
     return best
 
-def whole_run(text, n):
-    return min(run(text, n)[0] for _ in range(5))
-
 def side_by_side_runs(text, copies):
-    """The wall time of `copies` runs on 1 thread each, started together
-    (the fastest of three tries): what the machine gives fully independent
-    work on all its cores."""
-    best = None
-    for _ in range(3):
-        start = time.perf_counter()
-        procs = [subprocess.Popen([zelka], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL, env=env(1)) for _ in range(copies)]
-        for p in procs:
-            p.stdin.write(text.encode())
-            p.stdin.close()
-        for p in procs:
-            p.wait()
-        seconds = time.perf_counter() - start
-        best = seconds if best is None else min(best, seconds)
-    return best
+    """The wall time of `copies` runs on 1 thread each, started together:
+    what the machine gives fully independent work on all its cores."""
+    start = time.perf_counter()
+    procs = [subprocess.Popen([zelka], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, env=env(1)) for _ in range(copies)]
+    for p in procs:
+        p.stdin.write(text.encode())
+        p.stdin.close()
+    for p in procs:
+        p.wait()
+    return time.perf_counter() - start
+
+def whole_runs(text, rounds=9):
+    """Median wall times of a run on 1 thread, of one on all threads and of
+    `threads` single-thread runs at once, taken in turn round by round, so
+    that a change in the machine's speed during the measurement falls on
+    all three alike."""
+    t1, tn, tc = [], [], []
+    for _ in range(rounds):
+        t1.append(run(text, 1)[0])
+        tn.append(run(text, threads)[0])
+        tc.append(side_by_side_runs(text, threads))
+    return statistics.median(t1), statistics.median(tn), statistics.median(tc)
 
 print("threads: 1 and %d" % threads)
 
@@ -141,9 +146,7 @@ for name, text, what in [
         ("s", params("s.raw", "CLASS 3", "ALLELE 12", 40) + "TOL 0.0001\n", "700 x 30, CLASS 3, REPEAT 40"),
         ("s1", params("s.raw", "CLASS 3", "ALLELE 12", 1) + "TOL 0.0001\n", "700 x 30, CLASS 3, REPEAT 1"),
         ("d", "bench\nDATAFILE d.raw ALLELE 12 DISTANCE TAG bench RAND 4711\n", "distance run, 300 x 100")]:
-    t1 = whole_run(text, 1)
-    tn = whole_run(text, threads)
-    tc = side_by_side_runs(text, threads)
+    t1, tn, tc = whole_runs(text)
     print("(%s) %s: whole run %.3f s at 1 thread, %.3f s at %d threads: speed-up %.2f; "
           "%d runs on 1 thread each at once: %.2f"
           % (name, what, t1, tn, threads, t1 / tn, threads, threads * t1 / tc))
