@@ -61,33 +61,25 @@ void Crew::run(int nwork, const std::function<void(int worker)>& worker)
     nwork = std::max(0, std::min(nwork, members));
     running.store(nwork);
     over.store(nwork == 0);
+    auto member_body = [&](int m) {
+        // An allocation that fails on a member's own thread ends the run as
+        // it would on the main thread.
+        stop_if_allocation_fails([&] {
+            current_member = m;
+            if (m < nwork) {
+                worker(m);
+                worker_done();
+            }
+            help(m);
+        });
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(members - 1));
+    for (int m = 1; m < members; ++m) threads.emplace_back(member_body, m);
     const int outer = current_member;
-    run_member(0, nwork, worker);
+    member_body(0);
     current_member = outer;
-}
-
-void Crew::run_member(int m, int nwork, const std::function<void(int worker)>& worker)
-{
-    // Each member starts the threads of members 2m + 1 and 2m + 2 before
-    // it works, so that all are started after a few thread starts in a
-    // row rather than size - 1 of them, and joins them when it is done.
-    std::thread children[2];
-    for (int c = 0; c < 2; ++c) {
-        const int child = 2 * m + 1 + c;
-        if (child < members) children[c] = std::thread([this, child, nwork, &worker] { run_member(child, nwork, worker); });
-    }
-    // An allocation that fails on a member's own thread ends the run as it
-    // would on the main thread.
-    stop_if_allocation_fails([&] {
-        current_member = m;
-        if (m < nwork) {
-            worker(m);
-            worker_done();
-        }
-        help(m);
-    });
-    for (std::thread& t : children)
-        if (t.joinable()) t.join();
+    for (std::thread& t : threads) t.join();
 }
 
 void Crew::worker_done()

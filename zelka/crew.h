@@ -96,10 +96,6 @@ private:
         std::atomic<bool> held{false};
     };
 
-    // Member m's part of run: starts its children's threads, runs worker m
-    // (when m < nwork), helps until every worker has returned, and joins
-    // its children.
-    void run_member(int m, int nwork, const std::function<void(int worker)>& worker);
     void post(Job& job);
     void withdraw(Job& job);
     void help(int me);
