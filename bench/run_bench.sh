@@ -18,18 +18,19 @@
 #
 # For (a), (m) and (c), one long repeat on big data, em_pass sets the run up
 # as zelka does and times the iteration itself, and at 1 thread also a bare
-# likelihood pass over the same units, loci and classes. For (b), (s), (s1)
-# and (d), whose repeats or fits run side by side, the times are those of
-# whole runs, and each case also runs as many independent single-thread
-# copies at once as there are threads: N times the single time over theirs
-# is the speed-up that work with no sharing at all gets from this machine,
-# the ceiling for the speed-up beside it (cores that share caches, memory
-# bandwidth or a clock that drops under load give each copy less than one
-# core alone gets). The three are timed in turn, nine rounds, and the
-# medians compared. GNU time gives the peak memory
-# of case (a) in bytes per genotype at 1 thread and at all threads.
-# Other work on the machine disturbs the times: compare the ratios of one
-# run. Not part of the tests.
+# likelihood pass over the same units, loci and classes: five rounds, the
+# cases in turn. For (b), (s), (s1) and (d), whose repeats or fits run side
+# by side, the times are those of whole runs, and each case also runs as
+# many independent single-thread copies at once as there are threads: N
+# times the single time over theirs is the speed-up that work with no
+# sharing at all gets from this machine, the ceiling for the speed-up beside
+# it (cores that share caches, memory bandwidth or a clock that drops under
+# load give each copy less than one core alone gets). The three are timed
+# in turn, nine rounds. Each figure is the shortest of its rounds: other work
+# on the machine, and cores that run slower for a while on a shared host,
+# only ever add time. GNU time gives the peak memory of case (a) in bytes per
+# genotype at 1 thread and at all threads.
+# Compare the ratios of one run. Not part of the tests.
 #
 # Usage: bench/run_bench.sh [build-dir]     (default: build-bench)
 set -euo pipefail
@@ -59,7 +60,7 @@ make_data s.raw 700 30 10 3 404
 make_data d.raw 300 100 10 3 505
 
 python3 - "$zelka" "$em_pass" "$threads" "$gnu_time" <<'PY'
-import os, re, statistics, subprocess, sys, time
+import os, re, subprocess, sys, time
 
 zelka, em_pass, threads, gnu_time = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 os.chdir("bench/data")
@@ -88,15 +89,12 @@ def params(datafile, classes, allele, repeats):
         datafile, classes, allele, repeats)
 
 def em_pass_times(datafile, allele, passes, n):
-    """em_pass on n threads, the faster of three runs: seconds per full
-    iteration and per bare likelihood pass."""
+    """em_pass on n threads: seconds per full iteration and per bare
+    likelihood pass."""
     text = "bench\nDATAFILE %s CLASS 3 %s RAND 4711\n" % (datafile, allele)
-    best = None
-    for _ in range(3):
-        r = subprocess.run([em_pass, str(passes)], input=text.encode(), stdout=subprocess.PIPE, env=env(n))
-        it, bare, _ = (float(x) for x in r.stdout.decode().split())
-        best = (it, bare) if best is None else (min(best[0], it), min(best[1], bare))
-    return best
+    r = subprocess.run([em_pass, str(passes)], input=text.encode(), stdout=subprocess.PIPE, env=env(n))
+    it, bare, _ = (float(x) for x in r.stdout.decode().split())
+    return it, bare
 
 def side_by_side_runs(text, copies):
     """The wall time of `copies` runs on 1 thread each, started together:
@@ -112,27 +110,36 @@ def side_by_side_runs(text, copies):
     return time.perf_counter() - start
 
 def whole_runs(text, rounds=9):
-    """Median wall times of a run on 1 thread, of one on all threads and of
-    `threads` single-thread runs at once, taken in turn round by round, so
-    that a change in the machine's speed during the measurement falls on
-    all three alike."""
+    """The shortest wall times of a run on 1 thread, of one on all threads
+    and of `threads` single-thread runs at once, taken in turn round by
+    round, so that a change in the machine's speed during the measurement
+    falls on all three alike."""
     t1, tn, tc = [], [], []
     for _ in range(rounds):
         t1.append(run(text, 1)[0])
         tn.append(run(text, threads)[0])
         tc.append(side_by_side_runs(text, threads))
-    return statistics.median(t1), statistics.median(tn), statistics.median(tc)
+    return min(t1), min(tn), min(tc)
 
 print("threads: 1 and %d" % threads)
 
-# One long repeat on big data: the iteration itself, timed by em_pass.
+# One long repeat on big data: the iteration itself, timed by em_pass, on
+# 1 thread and on all, the cases in turn, five rounds; the shortest times
+# compared.
+single_cases = [
+    ("a", "a.raw", "ALLELE 4", 2000, 10000, 5, "biallelic"),
+    ("m", "m.raw", "ALLELE 22", 2000, 200, 20, "20 alleles, 5% missing"),
+    ("c", "c.raw", "ALLELE 22", 2000, 200, 20, "20 alleles, nothing missing")]
+times = {case[0]: ([], [], []) for case in single_cases}
+for _ in range(5):
+    for name, datafile, allele, n, loci, passes, what in single_cases:
+        it1, bare1 = em_pass_times(datafile, allele, passes, 1)
+        itn, _ = em_pass_times(datafile, allele, passes, threads)
+        for series, value in zip(times[name], (it1, bare1, itn)):
+            series.append(value)
 single = {}
-for name, datafile, allele, n, loci, passes, what in [
-        ("a", "a.raw", "ALLELE 4", 2000, 10000, 5, "biallelic"),
-        ("m", "m.raw", "ALLELE 22", 2000, 200, 20, "20 alleles, 5% missing"),
-        ("c", "c.raw", "ALLELE 22", 2000, 200, 20, "20 alleles, nothing missing")]:
-    it1, bare1 = em_pass_times(datafile, allele, passes, 1)
-    itn, _ = em_pass_times(datafile, allele, passes, threads)
+for name, datafile, allele, n, loci, passes, what in single_cases:
+    it1, bare1, itn = (min(series) for series in times[name])
     single[name] = it1
     print("(%s) %d x %d, %s, CLASS 3: per iteration %.5f s at 1 thread (%.2f ns per unit x locus x class), "
           "%.5f s at %d threads: speed-up %.2f; at 1 thread an iteration is %.2f bare likelihood passes"
