@@ -60,7 +60,6 @@ void Crew::run(int nwork, const std::function<void(int worker)>& worker)
 {
     nwork = std::max(0, std::min(nwork, members));
     running.store(nwork);
-    over.store(nwork == 0);
     auto member_body = [&](int m) {
         // An allocation that fails on a member's own thread ends the run as
         // it would on the main thread.
@@ -85,7 +84,6 @@ void Crew::run(int nwork, const std::function<void(int worker)>& worker)
 void Crew::worker_done()
 {
     if (running.fetch_sub(1) != 1) return;
-    over.store(true);
     std::lock_guard<std::mutex> lock(sleep_mutex);
     wake.notify_all();
 }
@@ -135,7 +133,7 @@ bool Crew::wait_for_post(unsigned seen) const
 {
     const auto until = std::chrono::steady_clock::now() + SPIN_TIME;
     for (int i = 1;; ++i) {
-        if (posts.load(std::memory_order_relaxed) != seen || over.load(std::memory_order_relaxed)) return true;
+        if (posts.load(std::memory_order_relaxed) != seen || running.load(std::memory_order_relaxed) == 0) return true;
         if (i % 64 == 0 && std::chrono::steady_clock::now() > until) return false;
         relax();
     }
@@ -145,7 +143,7 @@ void Crew::sleep_until_post(unsigned seen)
 {
     std::unique_lock<std::mutex> lock(sleep_mutex);
     sleeping.fetch_add(1);
-    while (posts.load() == seen && !over.load()) wake.wait(lock);
+    while (posts.load() == seen && running.load() > 0) wake.wait(lock);
     sleeping.fetch_sub(1);
 }
 
@@ -159,7 +157,7 @@ void Crew::help(int me)
             job->active.fetch_sub(1, std::memory_order_release);
             continue;
         }
-        if (over.load()) break;
+        if (running.load() == 0) break;
         if (!wait_for_post(seen)) sleep_until_post(seen);
     }
     idle.fetch_sub(1, std::memory_order_relaxed);

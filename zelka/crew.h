@@ -108,7 +108,6 @@ private:
     BoardLock board_lock;
     std::vector<Job*> board;         // open splits (under board_lock)
     std::atomic<int> running{0};     // workers that have not returned
-    std::atomic<bool> over{false};   // every worker has returned
     std::atomic<int> idle{0};        // members helping instead of running a worker
     std::atomic<unsigned> posts{0};  // splits posted so far
     // Members asleep until the next post, or the end of the last worker.

@@ -237,7 +237,6 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, cons
     share.assign(C, 0.0);
     cweightpart.assign(static_cast<std::size_t>(nunitblock) * K, 0.0);
     unitll.assign(N, 0.0L);
-
 }
 
 void EmWork::make_terms(const LCAParam& lp)

@@ -200,37 +200,48 @@ private:
 // Tasks in flight or waiting to be written, per thread.
 const int WINDOW_PER_THREAD = 64;
 
-// How many fits run side by side for `tasks` tasks of the model lp on
-// nind individuals at nloci loci: one per thread when the fits are small
-// or the tasks many, else one (which splits its iterations over the
-// threads). The choice only spreads the work: the sums it forms are the
-// same either way. It counts individuals, not units, so that the set-up's
-// check of the storage makes the same choice.
-int side_by_side(int tasks, int nind, int nloci, const LCAParam& lp, int threads)
+// How `tasks` tasks of the model lp on nind individuals at nloci loci are
+// shared out: how many fits run side by side (one per thread when the fits
+// are small or the tasks many, else one, which splits its iterations over
+// the threads), and the members of the crew that runs them (all the
+// threads, those without a fit of their own helping the others; or, for
+// one fit, as many as its iterations split over). The choice only spreads
+// the work: the sums it forms are the same either way. It counts
+// individuals, not units, so that the set-up's check of the storage makes
+// the same choice.
+struct Sharing {
+    int fits;
+    int members;
+};
+Sharing sharing(int tasks, int nind, int nloci, const LCAParam& lp, int threads)
 {
-    if (threads < 2 || tasks < 2) return 1;
     const double fitcells = static_cast<double>(nind) * nloci * lp.nclass;
-    if (fitcells < SMALL_FIT_CELLS || tasks >= 2 * threads) return std::min(threads, tasks);
-    return 1;
+    if (threads >= 2 && tasks >= 2 && (fitcells < SMALL_FIT_CELLS || tasks >= 2 * threads))
+        return {std::min(threads, tasks), threads};
+    return {1, EmWork::team_size(nind, nloci, lp.nclass, threads)};
 }
 
-// The members of the crew for nwork fits side by side: all the threads,
-// those without a fit of their own helping the others; or, for one fit,
-// as many as its iterations split over.
-int crew_size(int nwork, int nind, int nloci, const LCAParam& lp, int threads)
-{
-    return nwork > 1 ? threads : EmWork::team_size(nind, nloci, lp.nclass, threads);
-}
+// The fits that run `tasks` tasks on the data, shared out as above: the
+// codes they all read, the crew of threads that runs them, one set of
+// scratch arrays per thread, and one fit per worker (works[w] is worker
+// w's). The fits hold on to the rest, so the whole stays where it is made.
+struct SideBySide {
+    SideBySide(const Param& par, const LCAParam& lp, const Data& data, int tasks)
+        : codes(par, data),
+          shared(sharing(tasks, data.nind, data.nloci, lp, Crew::available_threads())),
+          crew(shared.members),
+          scratches(crew.size())
+    {
+        works.reserve(static_cast<std::size_t>(shared.fits));
+        for (int w = 0; w < shared.fits; ++w) works.emplace_back(par, lp, codes, data.unitclass, crew, scratches);
+    }
 
-std::vector<EmWork> make_works(const Param& par, const LCAParam& lp, const EmCodes& codes, const Data& data,
-                               int nwork, Crew& crew, EmWork::Scratches& scratches)
-{
+    const EmCodes codes;
+    const Sharing shared;
+    Crew crew;
+    EmWork::Scratches scratches;
     std::vector<EmWork> works;
-    works.reserve(static_cast<std::size_t>(nwork));
-    for (int w = 0; w < nwork; ++w)
-        works.emplace_back(par, lp, codes, data.unitclass, crew, scratches);
-    return works;
-}
+};
 
 // N(P) and the estimated class of each individual: the first class with
 // the largest posterior of the best repeat.
@@ -271,13 +282,14 @@ LCAStorage LCA_storage(const Param& par, const LCAParam& lp)
     const int rowmax = lp.nauto > 0 ? std::min(lp.level, lp.nauto) : 2;
     const EmWork::Storage fit = EmWork::storage_bytes(
         N, L, C, lp.nclass, lp.nsource, kmax, EmWork::mix_terms(lp.nclass, lp.nsource, kmax, lp.npure, rowmax));
-    const int threads = Crew::available_threads();
+    const Sharing shared =
+        sharing(par.distance ? par.nind : par.repeat, par.nind, par.nloci, lp, Crew::available_threads());
     s.codes = EmCodes::storage_bytes(N, L, C);
     s.fit = fit.fit;
     s.coefficients = fit.coefficients;
     s.thread = fit.thread - fit.coefficients;
-    s.fits = side_by_side(par.distance ? par.nind : par.repeat, par.nind, par.nloci, lp, threads);
-    s.threads = crew_size(s.fits, par.nind, par.nloci, lp, threads);
+    s.fits = shared.fits;
+    s.threads = shared.members;
     return s;
 }
 
@@ -289,12 +301,9 @@ void LCA(const Param& par, LCAParam& lp, const Data& data, Output& out)
     out.bestLL = 0.0;
     if (trace && par.verbose2 && !par.verbose3) write_convergence_heading(std::cout, par);
 
-    const EmCodes codes(par, data);
-    const int threads = Crew::available_threads();
-    const int nwork = side_by_side(repeats, data.nind, data.nloci, lp, threads);
-    Crew crew(crew_size(nwork, data.nind, data.nloci, lp, threads));
-    EmWork::Scratches scratches(crew.size());
-    std::vector<EmWork> works = make_works(par, lp, codes, data, nwork, crew, scratches);
+    SideBySide fits(par, lp, data, repeats);
+    std::vector<EmWork>& works = fits.works;
+    const int nwork = fits.shared.fits;
     std::vector<Best> best(static_cast<std::size_t>(nwork));
     std::vector<std::ostringstream> text(static_cast<std::size_t>(nwork));
     for (std::ostringstream& os : text) os.copyfmt(std::cout);
@@ -326,7 +335,7 @@ void LCA(const Param& par, LCAParam& lp, const Data& data, Output& out)
             tasks.end(t, write);
         }
     };
-    crew.run(nwork, worker);
+    fits.crew.run(nwork, worker);
     if (marks) std::cerr << "*\n";
     if (repeats >= 1) works[last].store(lp);
 
@@ -344,12 +353,9 @@ void LCA_each_alone(const Param& par, LCAParam& lp, Data& data, Output& out,
                     const std::function<void(int i, double bestLL)>& line)
 {
     const int nfit = data.nind;
-    const EmCodes codes(par, data);
-    const int threads = Crew::available_threads();
-    const int nwork = side_by_side(nfit, data.nind, data.nloci, lp, threads);
-    Crew crew(crew_size(nwork, data.nind, data.nloci, lp, threads));
-    EmWork::Scratches scratches(crew.size());
-    std::vector<EmWork> works = make_works(par, lp, codes, data, nwork, crew, scratches);
+    SideBySide fits(par, lp, data, nfit);
+    std::vector<EmWork>& works = fits.works;
+    const int nwork = fits.shared.fits;
 
     // Each fit's best log-likelihood, or why it failed, in its slot until
     // it is written.
@@ -393,7 +399,7 @@ void LCA_each_alone(const Param& par, LCAParam& lp, Data& data, Output& out,
             tasks.end(i, write);
         }
     };
-    crew.run(nwork, worker);
+    fits.crew.run(nwork, worker);
     if (failed >= 0) {
         std::cout << "\n";
         error("The E-M fit of the distance of individual " + data.id[failed] +

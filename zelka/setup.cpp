@@ -157,10 +157,6 @@ void shape(CTensor& tensor, int depth, int rows, int cols)
     tensor.setCol(cols);
 }
 
-}  // namespace
-
-namespace {
-
 // Bytes of one row object of the row-list tables (IntMatrix, CMatrix) with
 // its heap block header, beside the row's elements.
 const double row_overhead = 64.0;
