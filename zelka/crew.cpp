@@ -1,11 +1,15 @@
 #include "crew.h"
 
+#include <malloc.h>
 #include <omp.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -34,6 +38,35 @@ inline void wait_a_little(int i)
         std::this_thread::yield();
     else
         relax();
+}
+
+// The address space a member's thread takes: its stack, a guard page and
+// its thread-local storage, rounded up.
+const double THREAD_SPACE = static_cast<double>(Crew::MEMBER_STACK) + 65536.0;
+
+// How many of `wanted` members may have a thread of their own. Without a
+// limit on the address space (ulimit -v, or a batch queue's memory limit),
+// all. Under one, every thread's stack counts against it, and so would a
+// malloc arena of its own (glibc reserves 64 MB for each): the threads
+// share the main arena instead, and they start only while half of the
+// room left stays free for the rest of the run, which a run on fewer
+// threads needs more than it needs the threads.
+int members_with_room(int wanted)
+{
+    rlimit limit{};
+    if (wanted < 2 || getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
+#ifdef M_ARENA_MAX
+    mallopt(M_ARENA_MAX, 1);
+#endif
+    unsigned long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    const double used = static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE));
+    const double room = static_cast<double>(limit.rlim_cur) - used;
+    if (pages == 0 || room <= 0.0) return 1;
+    return static_cast<int>(std::min<double>(wanted, 1.0 + 0.5 * room / THREAD_SPACE));
 }
 
 }  // namespace
@@ -104,16 +137,18 @@ void Crew::run(int nwork_, const std::function<void(int worker)>& worker)
     const int outer = current_member;
     {
         // A thread that the system refuses to start (too many threads, or
-        // no room for its stack) is left out, and so are the rest: their
-        // workers are taken by members whose own worker has returned.
+        // no room for its stack) is left out, and so are the rest, as are
+        // those for which there is no room: their workers are taken by
+        // members whose own worker has returned.
         pthread_attr_t attr;
         const bool small_stack = pthread_attr_init(&attr) == 0;
         if (small_stack) pthread_attr_setstacksize(&attr, std::max<std::size_t>(MEMBER_STACK, PTHREAD_STACK_MIN));
+        const int room = members_with_room(members);
         int started = 1;
         for (Thread& t : threads) {
             t.crew = this;
             t.member = started;
-            if (!t.start(small_stack ? &attr : nullptr)) break;
+            if (started == room || !t.start(small_stack ? &attr : nullptr)) break;
             ++started;
         }
         if (small_stack) pthread_attr_destroy(&attr);
