@@ -347,9 +347,10 @@ void LCA(const Param& par, LCAParam& lp, const Data& data, Output& out)
     auto write = [&](int t) {
         std::string& slot = texts[static_cast<std::size_t>(tasks.slot(t))];
         std::cout << slot;
-        check_written(std::cout);
         slot.clear();
+        // After the mark, whose stream flushes standard output first.
         if (marks) std::cerr << ((t + 1) % 5 == 0 ? "|" : "-");
+        check_written(std::cout);
         return true;
     };
 

@@ -32,6 +32,16 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& i
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
         if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(126);
         for (std::vector<char>& e : env) putenv(e.data());
+        if (!settings.stdout_file.empty()) {
+            const int fd = open(settings.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+            close(fd);
+        } else if (settings.stdout_reader_gone) {
+            int gone[2];
+            if (pipe(gone) != 0 || dup2(gone[1], 1) < 0) _exit(126);
+            close(gone[0]);
+            close(gone[1]);
+        }
         if (settings.address_space > 0) {
             const rlimit limit{settings.address_space, settings.address_space};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);

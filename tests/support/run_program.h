@@ -18,6 +18,12 @@ struct ChildSettings {
     // A limit on the child's address space (setrlimit RLIMIT_AS) in bytes;
     // 0 for none.
     unsigned long long address_space = 0;
+    // Where standard output goes instead of the pipe that collects it: a
+    // file opened for writing (such as /dev/full), or, with reader_gone, a
+    // pipe whose reading end is already closed (SIGPIPE is ignored, so
+    // writes fail with EPIPE). RunResult::out is then empty.
+    std::string stdout_file;
+    bool stdout_reader_gone = false;
 };
 
 // argv[0] is the program's path. When workdir is not empty the child runs
