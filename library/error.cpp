@@ -42,28 +42,49 @@ bool reader_gone()
 }
 
 // The status after a failed write with errno err (0 when it is not
-// known): what stdio still holds is written again, which fails again for
-// the same reason, with an errno that is certainly this failure's.
-int failed_output(int status, int err)
+// known), and the one line on standard error that names the failure; when
+// what was lost is the line of a fatal error, the line names that error
+// too. What stdio still holds is written again first: that fails again
+// for the same reason, with an errno that is certainly this failure's.
+int failed_output(int status, int err, const char* fatal)
 {
     errno = 0;
     std::fflush(stdout);
     if (errno != 0) err = errno;
     if (err == EPIPE || reader_gone()) return status;
-    if (err != 0)
-        std::fprintf(stderr, "Error detected! : The report could not be written to standard output: %s\n",
-                     std::strerror(err));
+    const char* reason = err != 0 ? std::strerror(err) : nullptr;
+    const char* const colon = reason ? ": " : "";
+    if (!reason) reason = "";
+    if (fatal)
+        std::fprintf(stderr, "Error detected! : %s (the report could not be written to standard output%s%s)\n",
+                     fatal, colon, reason);
     else
-        std::fprintf(stderr, "Error detected! : The report could not be written to standard output\n");
+        std::fprintf(stderr, "Error detected! : The report could not be written to standard output%s%s\n", colon,
+                     reason);
     std::fflush(stderr);
     return 1;
+}
+
+// output_status, for a report whose last line is the fatal error `fatal`
+// (nullptr for none).
+int flushed_status(int status, const char* fatal)
+{
+    // The errno of the write that fails while flushing, if that is where
+    // it fails; else the one that an earlier failed write left behind,
+    // which is the best account of it there is.
+    const int before = errno;
+    errno = 0;
+    std::cout.flush();
+    const bool flushed = std::fflush(stdout) == 0;
+    if (!std::cout.bad() && flushed && !std::ferror(stdout)) return status;
+    return failed_output(status, errno != 0 ? errno : before, fatal);
 }
 
 [[noreturn]] void fatal_line(const char* msg)
 {
     claim_the_end();
     std::cout << "Error detected!" << " : " << msg << "\n";
-    std::exit(output_status(1));
+    std::exit(flushed_status(1, msg));
 }
 
 }  // namespace
@@ -80,15 +101,7 @@ void error(const char* msg)
 
 int output_status(int status)
 {
-    // The errno of the write that fails while flushing, if that is where
-    // it fails; else the one that an earlier failed write left behind,
-    // which is the best account of it there is.
-    const int before = errno;
-    errno = 0;
-    std::cout.flush();
-    const bool flushed = std::fflush(stdout) == 0;
-    if (!std::cout.bad() && flushed && !std::ferror(stdout)) return status;
-    return failed_output(status, errno != 0 ? errno : before);
+    return flushed_status(status, nullptr);
 }
 
 void check_written(const std::ostream& os)
@@ -99,5 +112,5 @@ void check_written(const std::ostream& os)
 void stop_for_output(int err)
 {
     claim_the_end();
-    std::exit(failed_output(0, err));
+    std::exit(failed_output(0, err, nullptr));
 }

@@ -167,9 +167,10 @@ TEST(Refused, EachAllocationThatFails)
 TEST(Refused, ReportThatCannotBeWritten)
 {
     // A full disk is the run's failure: one line on standard error (after
-    // the progress marks written so far), exit 1; also when what cannot be
-    // written is a fatal error's line. A reader that has gone away is not:
-    // nothing on standard error, exit 0.
+    // the progress marks written so far), exit 1; when what cannot be
+    // written is a fatal error's line, the line names that error too. A
+    // reader that has gone away is no failure: nothing on standard error,
+    // exit 0.
     const std::string full = unwritten + ": No space left on device\n";
     struct Case {
         const char* name;
@@ -182,7 +183,9 @@ TEST(Refused, ReportThatCannotBeWritten)
         {"minimal line", read_file(dir + "/min.par"), false, 1, full},
         {"many repeats", runs()[0].par, false, 1, full},
         {"distance", runs()[1].par, false, 1, full},
-        {"fatal error", read_file(dir + "/distance_group.par"), false, 1, full},
+        {"fatal error", read_file(dir + "/distance_group.par"), false, 1,
+         "Error detected! : Cannot group genoptyes in DISTANCE mode. (the report could not be written to standard "
+         "output: No space left on device)\n"},
         {"minimal line, reader gone", read_file(dir + "/min.par"), true, 0, ""},
         {"many repeats, reader gone", runs()[0].par, true, 0, ""},
     };
