@@ -238,6 +238,7 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, cons
     share.assign(C, 0.0);
     cweightpart.assign(static_cast<std::size_t>(nunitblock) * K, 0.0);
     unitll.assign(N, 0.0L);
+    make_scratches();
 }
 
 void EmWork::make_terms(const LCAParam& lp)
@@ -299,8 +300,11 @@ void EmWork::make_terms(const LCAParam& lp)
     }
 }
 
-int EmWork::make_scratches()
+void EmWork::make_scratches()
 {
+    // Sized for this fit; any fit of the same run gives the same sizes.
+    // The first member's arrays the fit cannot do without; the others
+    // only let more members help.
     const auto K = static_cast<std::size_t>(nclass);
     const auto W = static_cast<std::size_t>(width);
     const auto C = static_cast<std::size_t>(ncodemax);
@@ -327,7 +331,6 @@ int EmWork::make_scratches()
             slots.resize(m);
         }
     }
-    return static_cast<int>(slots.size());
 }
 
 EmWork::Scratch& EmWork::scratch_of(int member)

@@ -258,7 +258,7 @@ struct SideBySide {
         // the run goes on with those it has.
         works.reserve(static_cast<std::size_t>(shared.fits));
         works.emplace_back(par, lp, codes, data.unitclass, crew, scratches);
-        crew.limit(works[0].make_scratches());
+        crew.limit(scratches.members());
         try {
             while (static_cast<int>(works.size()) < shared.fits)
                 works.emplace_back(par, lp, codes, data.unitclass, crew, scratches);
