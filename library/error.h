@@ -7,10 +7,11 @@
 #include <string>
 
 // Writes "Error detected! : <msg>" and a newline on standard output, flushes,
-// and ends the program with exit status 1. Never returns. Safe from any
-// thread: the first caller writes its line and ends the program; a caller
-// that comes later, on another thread, waits for that end and writes
-// nothing.
+// and ends the program with exit status 1. Never returns. When the line
+// cannot be written, standard error gets it instead, with the reason (as
+// output_status below). Safe from any thread: the first caller writes its
+// line and ends the program; a caller that comes later, on another thread,
+// waits for that end and writes nothing.
 [[noreturn]] void error(std::string msg);
 // The same for a message that is already text: nothing is allocated, so
 // that a failed allocation can still be reported.
