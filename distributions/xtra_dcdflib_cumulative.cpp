@@ -202,7 +202,7 @@ void cumt(double* t, double* df, double* cum, double* ccum)
     const double tt = *t * *t;
     double a;    // probability of |T| > |t|
     double oma;  // 1 - a
-    if (std::isinf(tt) && std::isfinite(*t) && std::isfinite(*df)) {
+    if (std::isinf(tt) && std::isfinite(*t) && *df > 0.0 && std::isfinite(*df)) {
         t_far_tail(*t, *df, &a, &oma);
     } else {
         const double dfptt = *df + tt;

@@ -85,9 +85,10 @@ bool product_not_negative(double u, double v)
 // The interpolation terms of the zero finder: p / q is the step from b, the
 // secant through (a, fa) and (b, fb) on the first interpolation, else the
 // three-point inverse interpolation through d as well. Both terms are
-// products of function values, which underflow when those values are near
-// the smallest doubles; the terms are then formed again from the values
-// scaled by a power of 2, which leaves p / q and every comparison of p with
+// products of function values, which underflow when those values are below
+// the square root of the smallest normal double (as for a tail target of
+// 1e-300); the terms are then formed again from the values scaled by a
+// power of 2 to about 1, which leaves p / q and every comparison of p with
 // a multiple of q as they are.
 void interpolation_terms(ZeroState& z)
 {
@@ -107,8 +108,9 @@ void interpolation_terms(ZeroState& z)
         return;
     const double largest = fifdmax1(fifdmax1(std::fabs(z.fa), std::fabs(z.fb)),
                                     z.first ? 0.0 : std::fabs(z.fd));
-    if (!(largest > 0.0 && largest < 1.0))
-        return;  // nothing to scale (zeros, NaN) or no underflow to undo
+    static const double product_underflows = std::sqrt(DBL_MIN);
+    if (!(largest > 0.0 && largest < product_underflows))
+        return;  // nothing to scale (zeros, NaN), or values not that small
     const int shift = -std::ilogb(largest);
     form(std::ldexp(z.fa, shift), std::ldexp(z.fb, shift), std::ldexp(z.fd, shift));
 }
