@@ -26,7 +26,7 @@ public:
 
     // The allele copies read at locus l (counted from 1): two per
     // individual, one where the second allele is absent (code 2).
-    int allele_copies(int l) const;
+    int allele_copies(int l) const { return ncopies[static_cast<std::size_t>(l - 1)]; }
 
     IntMatrix allele1;
     IntMatrix allele2;
@@ -42,6 +42,7 @@ public:
     IntMatrix codeval;           // nloci x ALLELE: value of each code
     IntMatrix codecount;         // nloci x ALLELE: copies read with each code
     std::vector<int> ncode;      // codes in use at each locus
+    std::vector<int> ncopies;    // allele copies read at each locus (see allele_copies)
     std::vector<int> weight;     // individuals in each unit
     int nunit = 0;
     IntMatrix ucode1;
