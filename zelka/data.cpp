@@ -65,17 +65,18 @@ private:
     [[noreturn]] void not_integer(TokenReader::Integer found, std::string_view field, int individual, int locus) const
     {
         if (found == TokenReader::Integer::none) incomplete(individual);
-        error("Data file " + tokens_.file() + ": individual " + std::to_string(individual) + ": '" +
-              std::string(field) + "' is not a whole integer (" +
-              (locus == 0 ? std::string("fixed class") : "allele at locus " + std::to_string(locus)) + ")");
+        throw DataFileError("Data file " + tokens_.file() + ": individual " + std::to_string(individual) + ": '" +
+                            std::string(field) + "' is not a whole integer (" +
+                            (locus == 0 ? std::string("fixed class") : "allele at locus " + std::to_string(locus)) +
+                            ")");
     }
 
     // Only a file that changed since it was counted ends a record early.
     [[noreturn]] void incomplete(int individual) const
     {
         const std::string where = tokens_.at_end() ? "" : ": line " + std::to_string(tokens_.line() - 1);
-        error("Data file " + tokens_.file() + where + " ends before the record of individual " +
-              std::to_string(individual) + " is complete");
+        throw DataFileError("Data file " + tokens_.file() + where + " ends before the record of individual " +
+                            std::to_string(individual) + " is complete");
     }
 
     TokenReader& tokens_;
@@ -85,51 +86,104 @@ private:
 
 void Data::load(Param& par)
 {
-    TokenReader tokens(par.datafile);
-    if (par.header) tokens.next_line();  // the names line, passed over whole
-    RecordReader record(tokens);
-
     const bool two_lines = par.structure && !par.haploid;
     const bool pairs_on_line = !par.structure && !par.haploid;
     const auto loci = static_cast<std::size_t>(nloci);
-    // The two alleles of each locus as the line holds them, side by side.
-    std::vector<int> pairs(pairs_on_line ? 2 * loci : 0);
 
-    // One line of an individual: ID, fixed class, phenotypes, alleles. The
-    // fields beyond them (an odd last allele field of a default diploid
-    // line) are passed over with the rest of the line.
-    auto read_line = [&](int i, IntArray& first, IntArray* second) {
-        const int number = i + 1;
-        record.start_line(number);
-        id[static_cast<std::size_t>(i)] = std::string(record.word(number));
-        if (par.fix2class) fix2class[static_cast<std::size_t>(i)] = record.integer(number, 0);
-        for (int k = 0; k < par.pheno; ++k) record.word(number);
-        if (second) {
-            record.integers(pairs.data(), 2 * loci, 2, number);
-            for (std::size_t l = 0; l < loci; ++l) {
-                first[l] = pairs[2 * l];
-                (*second)[l] = pairs[2 * l + 1];
+    // On large data, stretches of individuals are read side by side, each
+    // from the start of its first record as the count found it, when the
+    // file is still the one counted. Each stretch starts at a kept start.
+    const RecordStarts& starts = record_starts;
+    TokenReader::Identity now;
+    const bool unchanged = TokenReader::identity_of(par.datafile, now) && now == starts.file &&
+                           !starts.starts.empty() && starts.records >= nind;
+    const int parts = unchanged ? set_up_parts(static_cast<double>(nind) * nloci) : 1;
+    auto first_of = [&](int part) {
+        if (part == parts) return nind;
+        const long long k = static_cast<long long>(nind) * part / parts / starts.stride;
+        return static_cast<int>(k * starts.stride);
+    };
+    std::vector<char> xchr_read(static_cast<std::size_t>(parts), 0);
+
+    // Each stretch's reader and scratch row, made here: memory that a
+    // thread of its own allocates stays with that thread's free lists
+    // once let go, where the E-M's arrays would not find it.
+    struct Stretch {
+        std::unique_ptr<TokenReader> tokens;
+        std::vector<int> pairs;  // the two alleles of each locus as the line holds them, side by side
+    };
+    std::vector<Stretch> stretches(static_cast<std::size_t>(parts));
+    try {
+        for (int part = 0; part < parts; ++part) {
+            Stretch& s = stretches[static_cast<std::size_t>(part)];
+            const int first = first_of(part);
+            if (part > 0 && first == first_of(part + 1)) continue;
+            s.tokens = std::make_unique<TokenReader>(
+                par.datafile, part == 0 ? TokenReader::Position{0, 1}
+                                        : starts.starts[static_cast<std::size_t>(first / starts.stride)]);
+            s.pairs.resize(pairs_on_line ? 2 * loci : 0);
+        }
+    } catch (const DataFileError& e) {
+        error(e.what());
+    }
+
+    auto read_part = [&](int part) {
+        Stretch& stretch = stretches[static_cast<std::size_t>(part)];
+        if (!stretch.tokens) return;
+        TokenReader& tokens = *stretch.tokens;
+        std::vector<int>& pairs = stretch.pairs;
+        const int first = first_of(part);
+        const int last = first_of(part + 1);
+        if (part == 0 && par.header) tokens.next_line();  // the names line, passed over whole
+        RecordReader record(tokens);
+
+        // One line of an individual: ID, fixed class, phenotypes, alleles.
+        // The fields beyond them (an odd last allele field of a default
+        // diploid line) are passed over with the rest of the line.
+        auto read_line = [&](int i, IntArray& first_alleles, IntArray* second_alleles) {
+            const int number = i + 1;
+            record.start_line(number);
+            id[static_cast<std::size_t>(i)] = std::string(record.word(number));
+            if (par.fix2class) fix2class[static_cast<std::size_t>(i)] = record.integer(number, 0);
+            for (int k = 0; k < par.pheno; ++k) record.word(number);
+            if (second_alleles) {
+                record.integers(pairs.data(), 2 * loci, 2, number);
+                for (std::size_t l = 0; l < loci; ++l) {
+                    first_alleles[l] = pairs[2 * l];
+                    (*second_alleles)[l] = pairs[2 * l + 1];
+                }
+            } else {
+                record.integers(first_alleles.data(), loci, 1, number);
             }
-        } else {
-            record.integers(first.data(), loci, 1, number);
+        };
+
+        for (int i = first; i < last; ++i) {
+            IntArray& a1 = allele1.data[static_cast<std::size_t>(i)];
+            IntArray& a2 = allele2.data[static_cast<std::size_t>(i)];
+            read_line(i, a1, pairs_on_line ? &a2 : nullptr);
+            if (two_lines) read_line(i, a2, nullptr);
+            if (par.haploid) std::copy(a1.begin(), a1.end(), a2.begin());
+
+            if (par.fix2class && fix2class[static_cast<std::size_t>(i)] == -1) {
+                std::fill(a1.begin(), a1.end(), par.missing);
+                std::fill(a2.begin(), a2.end(), par.missing);
+            }
+            bool x = false;
+            for (std::size_t l = 0; l < loci; ++l) x |= (a1[l] == par.xchr) | (a2[l] == par.xchr);
+            if (x) xchr_read[static_cast<std::size_t>(part)] = 1;
         }
     };
 
-    for (int i = 0; i < nind; ++i) {
-        IntArray& a1 = allele1.data[static_cast<std::size_t>(i)];
-        IntArray& a2 = allele2.data[static_cast<std::size_t>(i)];
-        read_line(i, a1, pairs_on_line ? &a2 : nullptr);
-        if (two_lines) read_line(i, a2, nullptr);
-        if (par.haploid) std::copy(a1.begin(), a1.end(), a2.begin());
-
-        if (par.fix2class && fix2class[static_cast<std::size_t>(i)] == -1) {
-            std::fill(a1.begin(), a1.end(), par.missing);
-            std::fill(a2.begin(), a2.end(), par.missing);
-        }
-        bool xchr_read = false;
-        for (std::size_t l = 0; l < loci; ++l) xchr_read |= (a1[l] == par.xchr) | (a2[l] == par.xchr);
-        if (xchr_read) par.male_x = true;
+    // A stretch that fails hands its message on; the first stretch's that
+    // failed is the one a reading front to back meets first.
+    try {
+        run_parts(parts, read_part);
+    } catch (const DataFileError& e) {
+        error(e.what());
     }
+    stretches.clear();
+    if (std::find(xchr_read.begin(), xchr_read.end(), 1) != xchr_read.end()) par.male_x = true;
+    record_starts = RecordStarts();
 }
 
 void Data::hw_recode(Param& par)

@@ -11,6 +11,7 @@
 
 #include "cmatrix.h"
 #include "intmatrix.h"
+#include "record_starts.h"
 
 class Param;
 
@@ -47,4 +48,7 @@ public:
     int nunit = 0;
     IntMatrix ucode1;
     IntMatrix ucode2;
+    // Where the count found the records (set by Param::get_loci_ind, let
+    // go by load).
+    RecordStarts record_starts;
 };

@@ -28,19 +28,31 @@ void Param::get_loci_ind(LCAParam& lp, Data& data)
     // as many fields as the one before it. A line that differs gets an
     // "\nERROR\n" line at its line end (a last line without one gets none),
     // and after the whole file the run stops.
-    TokenReader tokens(datafile);
+    // The count also notes where the records start: every line after the
+    // header line, or every other one in the diploid STRUCTURE layout.
+    const int lines_per_record = structure && !haploid ? 2 : 1;
+    RecordStarts& starts = data.record_starts;
+    starts = RecordStarts();
     int lines = 0;
     int previous = 0;
     bool unequal = false;
-    while (tokens.next_line()) {
-        if (lines == INT_MAX) error("Data file " + datafile + " holds too many lines");
-        const int count = tokens.count_fields();
-        ++lines;
-        if (lines > 1 && count != previous) {
-            if (!tokens.at_end()) std::cout << "\nERROR\n";
-            unequal = true;
+    try {
+        TokenReader tokens(datafile);
+        starts.file = tokens.identity();
+        while (tokens.next_line()) {
+            if (lines == INT_MAX) error("Data file " + datafile + " holds too many lines");
+            const int record_line = lines - (header ? 1 : 0);
+            if (record_line >= 0 && record_line % lines_per_record == 0) starts.note(tokens.line_start());
+            const int count = tokens.count_fields();
+            ++lines;
+            if (lines > 1 && count != previous) {
+                if (!tokens.at_end()) std::cout << "\nERROR\n";
+                unequal = true;
+            }
+            previous = count;
         }
-        previous = count;
+    } catch (const DataFileError& e) {
+        error(e.what());
     }
     if (unequal) error(datafile + " contains unequal lines.");
 

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "error.h"
 #include "parse_integer.h"
 
 #if defined(__SSE2__)
@@ -27,33 +26,60 @@ const std::array<unsigned char, 256> TokenReader::kinds = [] {
     return table;
 }();
 
-TokenReader::TokenReader(const std::string& file) : file_(file)
+namespace {
+
+TokenReader::Identity identity_from(const struct stat& st)
+{
+    TokenReader::Identity id;
+    id.device = static_cast<unsigned long long>(st.st_dev);
+    id.inode = static_cast<unsigned long long>(st.st_ino);
+    id.size = static_cast<long long>(st.st_size);
+    id.modified_s = static_cast<long long>(st.st_mtim.tv_sec);
+    id.modified_ns = static_cast<long long>(st.st_mtim.tv_nsec);
+    return id;
+}
+
+}  // namespace
+
+TokenReader::Descriptor::~Descriptor()
+{
+    if (fd >= 0) ::close(fd);
+}
+
+TokenReader::TokenReader(const std::string& file, Position from) : file_(file), line_(from.line)
 {
     // Opened without waiting, so that a named pipe without a writer is
     // refused below instead of blocking the run.
-    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) error("Cannot open data file " + file);
+    fd_.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_.fd < 0) throw DataFileError("Cannot open data file " + file);
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) error("Cannot open data file " + file);
-    if (S_ISDIR(st.st_mode)) error("Data file " + file + " is a directory");
+    if (::fstat(fd_.fd, &st) != 0) throw DataFileError("Cannot open data file " + file);
+    if (S_ISDIR(st.st_mode)) throw DataFileError("Data file " + file + " is a directory");
     // It is read once to count and once to load, which a pipe or a device
     // does not allow (and a device such as /dev/zero never ends).
-    if (!S_ISREG(st.st_mode)) error("Data file " + file + " is not a regular file");
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    if (!S_ISREG(st.st_mode)) throw DataFileError("Data file " + file + " is not a regular file");
+    identity_ = identity_from(st);
+    ::fcntl(fd_.fd, F_SETFL, ::fcntl(fd_.fd, F_GETFL) & ~O_NONBLOCK);
+    if (from.offset > 0 && ::lseek(fd_.fd, static_cast<off_t>(from.offset), SEEK_SET) < 0)
+        throw DataFileError("Cannot read data file " + file + ": " + std::strerror(errno));
+    file_offset_ = from.offset;
     // The file is read front to back, once.
-    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(fd_.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     capacity_ = block_size;
     buf_.assign(capacity_ + 1, '\0');
 }
 
-TokenReader::~TokenReader()
+bool TokenReader::identity_of(const std::string& file, Identity& identity)
 {
-    if (fd_ >= 0) ::close(fd_);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;
+    identity = identity_from(st);
+    return true;
 }
 
 void TokenReader::fail(const std::string& what) const
 {
-    error("Data file " + file_ + ": line " + std::to_string(line_) + " " + what);
+    throw DataFileError("Data file " + file_ + ": line " + std::to_string(line_) + " " + what);
 }
 
 void TokenReader::fail_long_field() const
@@ -67,6 +93,7 @@ bool TokenReader::refill(std::size_t keep)
     if (kept > 0 && keep > 0) std::memmove(buf_.data(), buf_.data() + keep, kept);
     pos_ -= keep;
     end_ = kept;
+    file_offset_ += static_cast<long long>(keep);
     // A field as long as the whole buffer makes it grow (once: longer
     // fields are refused).
     if (end_ == capacity_) {
@@ -74,13 +101,13 @@ bool TokenReader::refill(std::size_t keep)
         buf_.resize(capacity_ + 1);
     }
     for (;;) {
-        const ssize_t got = ::read(fd_, buf_.data() + end_, capacity_ - end_);
+        const ssize_t got = ::read(fd_.fd, buf_.data() + end_, capacity_ - end_);
         if (got >= 0) {
             end_ += static_cast<std::size_t>(got);
             buf_[end_] = '\0';
             return got > 0;
         }
-        if (errno != EINTR) error("Cannot read data file " + file_ + ": " + std::strerror(errno));
+        if (errno != EINTR) throw DataFileError("Cannot read data file " + file_ + ": " + std::strerror(errno));
     }
 }
 

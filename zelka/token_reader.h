@@ -19,9 +19,18 @@
 
 #include <array>
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// What stops the reading of the data file: the whole message of the fatal
+// error it ends in. The reader throws it, so that a reading on a thread of
+// its own hands it to the thread that ends the run.
+class DataFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class TokenReader {
 public:
@@ -30,13 +39,44 @@ public:
     // The characters read from the file at a time.
     static constexpr std::size_t block_size = std::size_t{1} << 20;
 
-    // Opens the file; stops the run when it cannot be opened or is not a
+    // A place in the file: the offset of a character and the number of its
+    // line.
+    struct Position {
+        long long offset = 0;
+        long long line = 1;
+    };
+
+    // What tells one state of a file from another: a file that keeps all
+    // of these is taken to hold what it held.
+    struct Identity {
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        long long size = 0;
+        long long modified_s = 0;
+        long long modified_ns = 0;
+        bool operator==(const Identity& o) const
+        {
+            return device == o.device && inode == o.inode && size == o.size && modified_s == o.modified_s &&
+                   modified_ns == o.modified_ns;
+        }
+    };
+
+    // Opens the file to read it from `from`, the start of a line (or the
+    // start of the file); fails when it cannot be opened or is not a
     // regular file (a directory, a device, a pipe: the file is read twice).
-    explicit TokenReader(const std::string& file);
-    ~TokenReader();
+    // Every failure of the reader throws DataFileError.
+    TokenReader(const std::string& file, Position from);
+    explicit TokenReader(const std::string& file) : TokenReader(file, Position{0, 1}) {}
     TokenReader(const TokenReader&) = delete;
     TokenReader& operator=(const TokenReader&) = delete;
 
+    // The identity of the file as it was opened.
+    const Identity& identity() const { return identity_; }
+    // The identity of the named file now; false when it cannot be learned.
+    static bool identity_of(const std::string& file, Identity& identity);
+
+    // Right after next_line: where the line's first field starts.
+    Position line_start() const { return {file_offset_ + static_cast<long long>(pos_), line_}; }
     // Moves to the next non-empty line, passing over what is left of the
     // current one. False at the end of the file.
     bool next_line();
@@ -115,8 +155,19 @@ private:
     [[noreturn]] void fail(const std::string& what) const;
     [[noreturn]] void fail_long_field() const;
 
+    // The open file, closed with the reader.
+    struct Descriptor {
+        int fd = -1;
+        Descriptor() = default;
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+        ~Descriptor();
+    };
+
     std::string file_;
-    int fd_ = -1;
+    Descriptor fd_;
+    Identity identity_;
+    long long file_offset_ = 0;  // the offset in the file of buf_[0]
     std::vector<char> buf_;    // the characters read, then the NUL that ends them
     std::size_t capacity_ = 0;  // characters the buffer holds, that NUL aside
     std::size_t pos_ = 0;  // next unread character
