@@ -93,39 +93,54 @@ void Data::load(Param& par)
     // On large data, stretches of individuals are read side by side, each
     // from the start of its first record as the count found it, when the
     // file is still the one counted. Each stretch starts at a kept start.
+    // Each stretch's reader and scratch row are made here: memory that a
+    // thread of its own allocates stays with that thread's free lists once
+    // let go, where the E-M's arrays would not find it.
+    struct Stretch {
+        std::unique_ptr<TokenReader> tokens;
+        std::vector<int> pairs;  // the two alleles of each locus as the line holds them, side by side
+    };
     const RecordStarts& starts = record_starts;
-    TokenReader::Identity now;
-    const bool unchanged = TokenReader::identity_of(par.datafile, now) && now == starts.file &&
-                           !starts.starts.empty() && starts.records >= nind;
-    const int parts = unchanged ? set_up_parts(static_cast<double>(nind) * nloci) : 1;
+    int parts = 1;
     auto first_of = [&](int part) {
         if (part == parts) return nind;
         const long long k = static_cast<long long>(nind) * part / parts / starts.stride;
         return static_cast<int>(k * starts.stride);
     };
-    std::vector<char> xchr_read(static_cast<std::size_t>(parts), 0);
-
-    // Each stretch's reader and scratch row, made here: memory that a
-    // thread of its own allocates stays with that thread's free lists
-    // once let go, where the E-M's arrays would not find it.
-    struct Stretch {
-        std::unique_ptr<TokenReader> tokens;
-        std::vector<int> pairs;  // the two alleles of each locus as the line holds them, side by side
+    std::vector<Stretch> stretches;
+    // Opens the next stretch's reader; false when the file is not the one
+    // counted.
+    auto open = [&](TokenReader::Position from) {
+        stretches.emplace_back();
+        stretches.back().tokens = std::make_unique<TokenReader>(par.datafile, from);
+        stretches.back().pairs.resize(pairs_on_line ? 2 * loci : 0);
+        return stretches.back().tokens->identity() == starts.file;
     };
-    std::vector<Stretch> stretches(static_cast<std::size_t>(parts));
     try {
-        for (int part = 0; part < parts; ++part) {
-            Stretch& s = stretches[static_cast<std::size_t>(part)];
-            const int first = first_of(part);
-            if (part > 0 && first == first_of(part + 1)) continue;
-            s.tokens = std::make_unique<TokenReader>(
-                par.datafile, part == 0 ? TokenReader::Position{0, 1}
-                                        : starts.starts[static_cast<std::size_t>(first / starts.stride)]);
-            s.pairs.resize(pairs_on_line ? 2 * loci : 0);
-        }
+        if (open(TokenReader::Position{0, 1}) && starts.records >= nind)
+            parts = set_up_parts(static_cast<double>(nind) * nloci);
     } catch (const DataFileError& e) {
         error(e.what());
     }
+    for (int part = 1; part < parts; ++part) {
+        const int first = first_of(part);
+        bool opened = true;
+        try {
+            if (first == first_of(part + 1))
+                stretches.emplace_back();  // no individual: nothing to read
+            else
+                opened = open(starts.starts[static_cast<std::size_t>(first / starts.stride)]);
+        } catch (const DataFileError&) {
+            opened = false;
+        }
+        if (!opened) {
+            // Changed since the first was opened, or not to be opened
+            // again: front to back.
+            parts = 1;
+            stretches.resize(1);
+        }
+    }
+    std::vector<char> xchr_read(static_cast<std::size_t>(parts), 0);
 
     auto read_part = [&](int part) {
         Stretch& stretch = stretches[static_cast<std::size_t>(part)];

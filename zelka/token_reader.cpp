@@ -69,14 +69,6 @@ TokenReader::TokenReader(const std::string& file, Position from) : file_(file), 
     buf_.assign(capacity_ + 1, '\0');
 }
 
-bool TokenReader::identity_of(const std::string& file, Identity& identity)
-{
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return false;
-    identity = identity_from(st);
-    return true;
-}
-
 void TokenReader::fail(const std::string& what) const
 {
     throw DataFileError("Data file " + file_ + ": line " + std::to_string(line_) + " " + what);

@@ -72,8 +72,6 @@ public:
 
     // The identity of the file as it was opened.
     const Identity& identity() const { return identity_; }
-    // The identity of the named file now; false when it cannot be learned.
-    static bool identity_of(const std::string& file, Identity& identity);
 
     // Right after next_line: where the line's first field starts.
     Position line_start() const { return {file_offset_ + static_cast<long long>(pos_), line_}; }
