@@ -17,6 +17,10 @@
 #include "set_up_parts.h"
 #include "token_reader.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Reads the records of the data file, each from the line (or lines) the
@@ -278,7 +282,7 @@ class CodeTables {
 public:
     CodeTables(int nloci, int allele, int missing, int xchr)
         : allele_(static_cast<std::size_t>(allele)),
-          values_(static_cast<std::size_t>(nloci) * allele_),
+          values_(static_cast<std::size_t>(nloci) * allele_ + 8),
           counts_(values_.size()),
           used_(static_cast<std::size_t>(nloci), 2),
           absent_(static_cast<std::size_t>(nloci), 0)
@@ -363,12 +367,27 @@ public:
     }
 
 private:
-    // The index of `value` among the first `used` values, or -1. Up to 32
-    // codes are compared at a time with no branch on which one matches
-    // (the values are distinct, so at most one does), since data with few
-    // alleles per locus matches each of them about as often.
+    // The index of `value` among the first `used` values, or -1. Codes are
+    // compared many at a time with no branch on which one matches (the
+    // values are distinct, so at most one does), since data with few
+    // alleles per locus matches each of them about as often: up to 8 in
+    // two vector compares where SSE2 is there (the tables hold 8 values
+    // more than their loci's, so that the last locus's can be read so),
+    // otherwise 32 at a time.
     static int find(const int* values, int used, int value)
     {
+#if defined(__SSE2__)
+        if (used <= 8) {
+            const __m128i x = _mm_set1_epi32(value);
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + 4));
+            const auto matches =
+                (static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, x)))) |
+                 static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(high, x)))) << 4) &
+                ((1u << used) - 1);
+            return matches != 0 ? __builtin_ctz(matches) : -1;
+        }
+#endif
         for (int base = 0; base < used; base += 32) {
             const int n = std::min(32, used - base);
             std::uint32_t matches = 0;
@@ -409,8 +428,17 @@ void Data::process(const Param& par)
     // 1. Each stretch of individuals, on its own thread: normalise the
     // genotypes and code them in the stretch's own tables, in order of
     // first appearance within it (individuals in order, loci in order, the
-    // first allele before the second).
+    // first allele before the second). The first stretch's codes are those
+    // of all individuals already (the others' tables are taken into its
+    // own), so it orders each pair and fills the units' rows right away.
     const int parts = coding_parts(nind, nloci, par.allele);
+    // Without GROUP every individual is its own unit.
+    auto copy_to_unit = [&](int i) {
+        if (par.group) return;
+        const auto at = static_cast<std::size_t>(i);
+        std::copy(code1.data[at].begin(), code1.data[at].end(), ucode1.data[at].begin());
+        std::copy(code2.data[at].begin(), code2.data[at].end(), ucode2.data[at].begin());
+    };
     auto first_of = [&](int part) { return static_cast<int>(static_cast<long long>(nind) * part / parts); };
     std::vector<std::unique_ptr<CodeTables>> tables(static_cast<std::size_t>(parts));
     for (auto& t : tables) t = std::make_unique<CodeTables>(nloci, par.allele, missing, xchr);
@@ -433,12 +461,18 @@ void Data::process(const Param& par)
                 const bool x_first = a == xchr;
                 a = x_first ? b : a;
                 b = x_first ? xchr : b;
-                a1[l] = a;
-                a2[l] = b;
-                c1[l] = own.code(l, a);
-                c2[l] = own.code(l, b);
-                if (b == xchr) own.count_absent(l);
+                if (gap || x_first) {
+                    a1[l] = a;
+                    a2[l] = b;
+                }
+                const int first = own.code(l, a);
+                const int second = own.code(l, b);
+                const bool absent = second == 2;
+                if (absent) own.count_absent(l);
+                c1[l] = part == 0 && !absent ? std::min(first, second) : first;
+                c2[l] = part == 0 && !absent ? std::max(first, second) : second;
             }
+            if (part == 0) copy_to_unit(i);
             // A locus beyond ALLELE codes within the stretch is one in all.
             if (own.full()) return;
         }
@@ -449,14 +483,15 @@ void Data::process(const Param& par)
     // over them all gives them.
     bool too_many = std::any_of(tables.begin(), tables.end(), [](const auto& t) { return t->full(); });
     CodeTables& all = *tables[0];
-    for (int part = 1; part < parts && !too_many; ++part) too_many = !all.take_in(*tables[static_cast<std::size_t>(part)]);
+    for (int part = 1; part < parts && !too_many; ++part)
+        too_many = !all.take_in(*tables[static_cast<std::size_t>(part)]);
     if (too_many) error("Need to specify higher ALLELE count");
     all.store(*this);
 
-    // 3. Each stretch again: its codes as all the tables give them, the
-    // lower code first unless the second allele is absent; without GROUP
-    // every individual is its own unit.
+    // 3. Each later stretch again: its codes as all the tables give them,
+    // the lower code first unless the second allele is absent.
     run_parts(parts, [&](int part) {
+        if (part == 0) return;
         const CodeTables& own = *tables[static_cast<std::size_t>(part)];
         for (int i = first_of(part); i < first_of(part + 1); ++i) {
             IntArray& c1 = code1.data[static_cast<std::size_t>(i)];
@@ -468,10 +503,7 @@ void Data::process(const Param& par)
                 c1[l] = absent ? first : std::min(first, second);
                 c2[l] = absent ? second : std::max(first, second);
             }
-            if (!par.group) {
-                std::copy(c1.begin(), c1.end(), ucode1.data[static_cast<std::size_t>(i)].begin());
-                std::copy(c2.begin(), c2.end(), ucode2.data[static_cast<std::size_t>(i)].begin());
-            }
+            copy_to_unit(i);
         }
     });
     tables.clear();

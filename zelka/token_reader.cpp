@@ -235,6 +235,16 @@ struct FieldCount {
 };
 
 #if defined(__SSE2__)
+// The set bits of a 16-bit mask (without a library call where the
+// processor's own instruction is not assumed).
+unsigned bits_set(unsigned x)
+{
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return (x + (x >> 8)) & 0x1Fu;
+}
+
 // Counts the fields of whole 16-character chunks from `p` on, as long as a
 // chunk holds nothing but field characters and separators; returns where
 // it stopped (the chunk with a line end or a NUL, or the last whole chunk
@@ -259,7 +269,7 @@ const char* count_chunks(const char* p, const char* end, FieldCount& count, std:
         // A field starts at a field character after a separator; the
         // chunk's first one continues the open field, if there is one.
         const unsigned before = (fields << 1) | (count.run > 0 ? 1u : 0u);
-        count.fields += __builtin_popcount(fields & ~before & 0xFFFFu);
+        count.fields += bits_set(fields & ~before & 0xFFFFu);
         if (fields == 0xFFFFu) {
             count.run += 16;
         } else {

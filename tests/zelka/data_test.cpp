@@ -153,6 +153,35 @@ TEST(GenotypeData, AlleleCountLimit)
     EXPECT_EQ(run.data.ncode, (std::vector<int>{6}));
     EXPECT_TRUE(stops_fatally([] { RunObjects().set_up(params("four_values.raw", "")); },
                               "Need to specify higher ALLELE count"));
+
+    // Around the 8 codes the coding compares at once, and far beyond: with
+    // ALLELE a, homozygous individuals of the values a + 100, a + 99, ...,
+    // 103 (a - 2 of them) give these the codes 3 .. a in that order, two
+    // copies each; one value more is one too many.
+    const std::string dir = make_temp_dir();
+    for (int a : {7, 8, 9, 10, 40}) {
+        SCOPED_TRACE("ALLELE " + std::to_string(a));
+        std::string text;
+        for (int v = a + 100; v >= 103; --v) {
+            const std::string value = std::to_string(v);
+            text += "i" + value + " " + value + " " + value + "\n";
+        }
+        write_file(dir + "/values.raw", text);
+        write_file(dir + "/more.raw", text + "x 102 103\n");
+        RunObjects coded;
+        coded.set_up("t\nDATAFILE " + dir + "/values.raw ALLELE " + std::to_string(a));
+        std::vector<int> values{-9, -1};
+        std::vector<int> counts{0, 0};
+        for (int v = a + 100; v >= 103; --v) {
+            values.push_back(v);
+            counts.push_back(2);
+        }
+        EXPECT_EQ(used_codes(coded.data.codeval, coded.data.ncode), (Rows{values}));
+        EXPECT_EQ(used_codes(coded.data.codecount, coded.data.ncode), (Rows{counts}));
+        EXPECT_TRUE(stops_fatally(
+            [&] { RunObjects().set_up("t\nDATAFILE " + dir + "/more.raw ALLELE " + std::to_string(a)); },
+            "Need to specify higher ALLELE count"));
+    }
 }
 
 TEST(GenotypeData, OddAlleleFieldIsPassedOver)

@@ -228,7 +228,8 @@ TEST(TokenReader, LongestFieldWhereverItStarts)
         expect_all_ways("a 1\n" + before + " " + std::string(M, 'L') + " 3\nb 2\n");
         const std::string path = file_with("a 1\n" + before + " " + std::string(M + 1, 'L') + " 3\n");
         for (int way = 0; way < 2; ++way)
-            EXPECT_EQ(failure_of(path, way), "Data file " + path + ": line 2 holds a field longer than 1048576 characters");
+            EXPECT_EQ(failure_of(path, way),
+                      "Data file " + path + ": line 2 holds a field longer than 1048576 characters");
     }
 }
 
