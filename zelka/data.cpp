@@ -95,11 +95,10 @@ void Data::load(Param& par)
     const auto loci = static_cast<std::size_t>(nloci);
 
     // On large data, stretches of individuals are read side by side, each
-    // from the start of its first record as the count found it, when the
-    // file is still the one counted. Each stretch starts at a kept start.
-    // Each stretch's reader and scratch row are made here: memory that a
-    // thread of its own allocates stays with that thread's free lists once
-    // let go, where the E-M's arrays would not find it.
+    // from the start of its first record as the count found it (a start
+    // the count kept), when the file is still the one counted. Each
+    // stretch's reader and scratch row are made here, on the calling
+    // thread, as the coding's tables are (see process).
     struct Stretch {
         std::unique_ptr<TokenReader> tokens;
         std::vector<int> pairs;  // the two alleles of each locus as the line holds them, side by side
@@ -270,10 +269,6 @@ std::uint64_t genotype_hash(const IntArray& c1, const IntArray& c2)
     return h;
 }
 
-}  // namespace
-
-namespace {
-
 // The code tables of every locus for the genotypes of a stretch of
 // individuals: the value and the count of each code of locus l at
 // l x ALLELE, in flat arrays that a pass over an individual's loci reads
@@ -440,6 +435,9 @@ void Data::process(const Param& par)
         std::copy(code2.data[at].begin(), code2.data[at].end(), ucode2.data[at].begin());
     };
     auto first_of = [&](int part) { return static_cast<int>(static_cast<long long>(nind) * part / parts); };
+    // The tables are made here, on the calling thread: memory that a
+    // stretch's own thread allocated would stay with that thread's free
+    // lists once let go, where the E-M's arrays would not find it.
     std::vector<std::unique_ptr<CodeTables>> tables(static_cast<std::size_t>(parts));
     for (auto& t : tables) t = std::make_unique<CodeTables>(nloci, par.allele, missing, xchr);
     run_parts(parts, [&](int part) {

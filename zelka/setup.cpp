@@ -8,7 +8,6 @@
 #include <initializer_list>
 #include <iostream>
 #include <string>
-#include <string_view>
 
 #include "data.h"
 #include "error.h"
