@@ -362,34 +362,35 @@ public:
     }
 
 private:
-    // The index of `value` among the first `used` values, or -1. Codes are
-    // compared many at a time with no branch on which one matches (the
-    // values are distinct, so at most one does), since data with few
-    // alleles per locus matches each of them about as often: up to 8 in
-    // two vector compares where SSE2 is there (the tables hold 8 values
-    // more than their loci's, so that the last locus's can be read so),
-    // otherwise 32 at a time.
+    // The index of `value` among the first `used` values, or -1. Where
+    // SSE2 is there, codes are compared 4 at a time (the tables hold 8
+    // values more than their loci's, so that the last locus's can be read
+    // so): up to 8 codes with no branch on which one matches, since data
+    // with few alleles per locus matches each of them about as often;
+    // more, 4 at a time until one matches.
     static int find(const int* values, int used, int value)
     {
 #if defined(__SSE2__)
+        const __m128i x = _mm_set1_epi32(value);
+        auto matches = [&](int base) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + base));
+            return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, x))));
+        };
         if (used <= 8) {
-            const __m128i x = _mm_set1_epi32(value);
-            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
-            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + 4));
-            const auto matches =
-                (static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, x)))) |
-                 static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(high, x)))) << 4) &
-                ((1u << used) - 1);
-            return matches != 0 ? __builtin_ctz(matches) : -1;
+            const unsigned found = (matches(0) | matches(4) << 4) & ((1u << used) - 1);
+            return found != 0 ? __builtin_ctz(found) : -1;
         }
-#endif
-        for (int base = 0; base < used; base += 32) {
-            const int n = std::min(32, used - base);
-            std::uint32_t matches = 0;
-            for (int c = 0; c < n; ++c) matches |= static_cast<std::uint32_t>(values[base + c] == value) << c;
-            if (matches != 0) return base + __builtin_ctz(matches);
+        for (int base = 0; base < used; base += 4) {
+            unsigned found = matches(base);
+            if (used - base < 4) found &= (1u << (used - base)) - 1;
+            if (found != 0) return base + __builtin_ctz(found);
         }
         return -1;
+#else
+        for (int c = 0; c < used; ++c)
+            if (values[c] == value) return c;
+        return -1;
+#endif
     }
 
     std::size_t allele_;
