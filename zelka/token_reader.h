@@ -6,8 +6,9 @@
 // Fields are separated by blanks, tabs and commas; a line ends at LF, CR LF
 // or a lone CR. A line without a field is empty and is passed over. Every
 // other character belongs to a field, except NUL, which no text file holds:
-// it stops the run with a message naming the file and line, as does a field
-// longer than max_field_length. The file is read in large blocks into one
+// it ends the reading with a message naming the file and line (the fatal
+// error of the run), as does a field longer than max_field_length. The
+// file is read in large blocks into one
 // buffer, so that it is never held whole nor split into one string per
 // field: fields are counted, read as integers or handed out as views in
 // place.
