@@ -11,6 +11,7 @@
 
 #include "cmatrix.h"
 #include "intmatrix.h"
+#include "record_starts.h"
 
 class Param;
 
@@ -26,7 +27,7 @@ public:
 
     // The allele copies read at locus l (counted from 1): two per
     // individual, one where the second allele is absent (code 2).
-    int allele_copies(int l) const;
+    int allele_copies(int l) const { return ncopies[static_cast<std::size_t>(l - 1)]; }
 
     IntMatrix allele1;
     IntMatrix allele2;
@@ -42,8 +43,12 @@ public:
     IntMatrix codeval;           // nloci x ALLELE: value of each code
     IntMatrix codecount;         // nloci x ALLELE: copies read with each code
     std::vector<int> ncode;      // codes in use at each locus
+    std::vector<int> ncopies;    // allele copies read at each locus (see allele_copies)
     std::vector<int> weight;     // individuals in each unit
     int nunit = 0;
     IntMatrix ucode1;
     IntMatrix ucode2;
+    // Where the count found the records (set by Param::get_loci_ind, let
+    // go by load).
+    RecordStarts record_starts;
 };

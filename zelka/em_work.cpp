@@ -11,6 +11,7 @@
 #include "lcaparam.h"
 #include "output.h"
 #include "param.h"
+#include "set_up_parts.h"
 
 namespace {
 
@@ -57,19 +58,37 @@ EmCodes::EmCodes(const Param& par, const Data& data)
     ncode.assign(data.ncode.begin(), data.ncode.begin() + nloci);
     for (int c : ncode) ncodemax = std::max(ncodemax, c);
 
-    codes.assign(static_cast<std::size_t>(nblock) * N * LOCUS_BLOCK * 2, 0);
-    for (int j = 0; j < nunit; ++j) {
-        const IntArray& row1 = data.ucode1.data[j];
-        const IntArray& row2 = data.ucode2.data[j];
-        for (int l = 0; l < nloci; ++l) {
-            const std::size_t at = ((l / LOCUS_BLOCK * N + j) * LOCUS_BLOCK + l % LOCUS_BLOCK) * 2;
-            codes[at] = static_cast<std::uint16_t>(row1[l] - 1);
-            codes[at + 1] = static_cast<std::uint16_t>(haploid && row1[l] != 1 ? 1 : row2[l] - 1);
-        }
-    }
+    // The blocks of loci are split into parts, each of which writes its
+    // own stretch of the codes and its own loci's missing counts. Within
+    // a part, a few units at a time go through all its blocks, so that the
+    // reads run along those units' rows and the writes stay together.
+    const int UNIT_TILE = 8;
+    codes.resize(static_cast<std::size_t>(nblock) * N * LOCUS_BLOCK * 2);
     nmissing.assign(static_cast<std::size_t>(nloci), 0);
-    for (int j = 0; j < nunit; ++j)
-        for (int l = 0; l < nloci; ++l) nmissing[l] += data.ucode1.data[j][l] == 1;
+    const int parts = set_up_parts(static_cast<double>(nunit) * nloci);
+    run_parts(parts, [&](int part) {
+        const int first_block = static_cast<int>(static_cast<long long>(nblock) * part / parts);
+        const int last_block = static_cast<int>(static_cast<long long>(nblock) * (part + 1) / parts);
+        for (int j0 = 0; j0 < nunit; j0 += UNIT_TILE) {
+            const int j1 = std::min(nunit, j0 + UNIT_TILE);
+            for (int b = first_block; b < last_block; ++b) {
+                const int l0 = b * LOCUS_BLOCK;
+                const int n = std::min(LOCUS_BLOCK, nloci - l0);
+                int* const missing = &nmissing[static_cast<std::size_t>(l0)];
+                for (int j = j0; j < j1; ++j) {
+                    const int* const row1 = data.ucode1.data[static_cast<std::size_t>(j)].data() + l0;
+                    const int* const row2 = data.ucode2.data[static_cast<std::size_t>(j)].data() + l0;
+                    std::uint16_t* const g = &codes[(static_cast<std::size_t>(b) * N + j) * LOCUS_BLOCK * 2];
+                    for (int k = 0; k < n; ++k) {
+                        g[2 * k] = static_cast<std::uint16_t>(row1[k] - 1);
+                        g[2 * k + 1] = static_cast<std::uint16_t>(haploid && row1[k] != 1 ? 1 : row2[k] - 1);
+                        missing[k] += row1[k] == 1;
+                    }
+                    for (int k = n; k < LOCUS_BLOCK; ++k) g[2 * k] = g[2 * k + 1] = 0;
+                }
+            }
+        }
+    });
 
     // Two copies per individual, one where the second allele is absent.
     const auto C = static_cast<std::size_t>(ncodemax);

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 #include <iostream>
 #include <string>
-#include <string_view>
 
 #include "data.h"
 #include "error.h"
@@ -15,6 +15,7 @@
 #include "lcaparam.h"
 #include "memory_budget.h"
 #include "param.h"
+#include "set_up_parts.h"
 #include "setup.h"
 #include "token_reader.h"
 
@@ -26,25 +27,31 @@ void Param::get_loci_ind(LCAParam& lp, Data& data)
     // as many fields as the one before it. A line that differs gets an
     // "\nERROR\n" line at its line end (a last line without one gets none),
     // and after the whole file the run stops.
-    TokenReader tokens(datafile);
+    // The count also notes where the records start: every line after the
+    // header line, or every other one in the diploid STRUCTURE layout.
+    const int lines_per_record = structure && !haploid ? 2 : 1;
+    RecordStarts& starts = data.record_starts;
+    starts = RecordStarts();
     int lines = 0;
     int previous = 0;
     bool unequal = false;
-    std::string_view field;
-    while (tokens.next_line()) {
-        if (lines == INT_MAX) error("Data file " + datafile + " holds too many lines");
-        int count = 0;
-        while (tokens.next_field(field)) {
-            if (count == INT_MAX)
-                error("Data file " + datafile + ": line " + std::to_string(tokens.line()) + " holds too many fields");
-            ++count;
+    try {
+        TokenReader tokens(datafile);
+        starts.file = tokens.identity();
+        while (tokens.next_line()) {
+            if (lines == INT_MAX) error("Data file " + datafile + " holds too many lines");
+            const int record_line = lines - (header ? 1 : 0);
+            if (record_line >= 0 && record_line % lines_per_record == 0) starts.note(tokens.line_start());
+            const int count = tokens.count_fields();
+            ++lines;
+            if (lines > 1 && count != previous) {
+                if (!tokens.at_end()) std::cout << "\nERROR\n";
+                unequal = true;
+            }
+            previous = count;
         }
-        ++lines;
-        if (lines > 1 && count != previous) {
-            if (!tokens.at_end()) std::cout << "\nERROR\n";
-            unequal = true;
-        }
-        previous = count;
+    } catch (const DataFileError& e) {
+        error(e.what());
     }
     if (unequal) error(datafile + " contains unequal lines.");
 
@@ -150,6 +157,25 @@ void shape(Table& table, int rows, int cols)
     table.setCol(cols);
 }
 
+// The genotype tables, N x L each, sized together: their rows are split
+// into parts whose fresh memory is allocated and filled on threads of
+// their own. Kept cells keep their values, new ones are 0, as above.
+void shape_genotype_tables(std::initializer_list<IntMatrix*> tables, int rows, int cols)
+{
+    for (IntMatrix* table : tables) {
+        table->data.resize(static_cast<std::size_t>(rows));
+        table->nrow = rows;
+        table->ncol = cols;
+    }
+    const int parts = set_up_parts(static_cast<double>(rows) * cols * static_cast<double>(tables.size()));
+    run_parts(parts, [&](int part) {
+        const auto first = static_cast<std::size_t>(static_cast<long long>(rows) * part / parts);
+        const auto last = static_cast<std::size_t>(static_cast<long long>(rows) * (part + 1) / parts);
+        for (IntMatrix* table : tables)
+            for (std::size_t i = first; i < last; ++i) table->data[i].resize(static_cast<std::size_t>(cols), 0);
+    });
+}
+
 void shape(CTensor& tensor, int depth, int rows, int cols)
 {
     tensor.setDep(depth);
@@ -203,20 +229,16 @@ void Param::get_storage(LCAParam& lp, Data& data)
     const int p = lp.nsource;
     const auto count = static_cast<std::size_t>(n);
 
-    shape(data.allele1, n, l);
-    shape(data.allele2, n, l);
+    shape_genotype_tables({&data.allele1, &data.allele2, &data.code1, &data.code2, &data.ucode1, &data.ucode2}, n, l);
     data.id.resize(count);
     data.unit.resize(count);
     data.fix2class.resize(count);
     shape(data.pheno, n, pheno);
-    shape(data.code1, n, l);
-    shape(data.code2, n, l);
     shape(data.codeval, l, a);
     shape(data.codecount, l, a);
     data.ncode.resize(static_cast<std::size_t>(l));
+    data.ncopies.resize(static_cast<std::size_t>(l));
     data.weight.resize(count);
-    shape(data.ucode1, n, l);
-    shape(data.ucode2, n, l);
 
     shape(lp.mix, k, p);
     shape(lp.post, k, n);

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 
+#include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "em_work.h"
 #include "fatal_stop.h"
 #include "run_program.h"
+#include "set_up_parts.h"
 #include "setup_helpers.h"
 #include "token_reader.h"
 
@@ -148,6 +153,35 @@ TEST(GenotypeData, AlleleCountLimit)
     EXPECT_EQ(run.data.ncode, (std::vector<int>{6}));
     EXPECT_TRUE(stops_fatally([] { RunObjects().set_up(params("four_values.raw", "")); },
                               "Need to specify higher ALLELE count"));
+
+    // Around the 8 codes the coding compares at once, and far beyond: with
+    // ALLELE a, homozygous individuals of the values a + 100, a + 99, ...,
+    // 103 (a - 2 of them) give these the codes 3 .. a in that order, two
+    // copies each; one value more is one too many.
+    const std::string dir = make_temp_dir();
+    for (int a : {7, 8, 9, 10, 40}) {
+        SCOPED_TRACE("ALLELE " + std::to_string(a));
+        std::string text;
+        for (int v = a + 100; v >= 103; --v) {
+            const std::string value = std::to_string(v);
+            text += "i" + value + " " + value + " " + value + "\n";
+        }
+        write_file(dir + "/values.raw", text);
+        write_file(dir + "/more.raw", text + "x 102 103\n");
+        RunObjects coded;
+        coded.set_up("t\nDATAFILE " + dir + "/values.raw ALLELE " + std::to_string(a));
+        std::vector<int> values{-9, -1};
+        std::vector<int> counts{0, 0};
+        for (int v = a + 100; v >= 103; --v) {
+            values.push_back(v);
+            counts.push_back(2);
+        }
+        EXPECT_EQ(used_codes(coded.data.codeval, coded.data.ncode), (Rows{values}));
+        EXPECT_EQ(used_codes(coded.data.codecount, coded.data.ncode), (Rows{counts}));
+        EXPECT_TRUE(stops_fatally(
+            [&] { RunObjects().set_up("t\nDATAFILE " + dir + "/more.raw ALLELE " + std::to_string(a)); },
+            "Need to specify higher ALLELE count"));
+    }
 }
 
 TEST(GenotypeData, OddAlleleFieldIsPassedOver)
@@ -354,3 +388,148 @@ TEST(GenotypeDataDeathTest, FileEndsBeforeTheCountedIndividuals)
 }
 
 }  // namespace
+
+namespace {
+
+// A genotype file of 1,200 individuals x 1,000 loci with a header line,
+// big enough that the set-up splits its reading and coding over two
+// stretches of 600 individuals: missing and XCHR values, a value first
+// met in the second stretch (both alleles of individuals 801 .. 850 at
+// locus 11), and the
+// last 300 individuals repeating the first 300. `edit` changes the text of
+// an allele field: individual i (from 1), field k of its alleles (from 0).
+std::string split_set_up_file(const std::string& dir, const std::string& name,
+                              const std::vector<std::tuple<int, int, std::string>>& edits = {})
+{
+    const int n = 1200;
+    const int loci = 1000;
+    std::vector<std::vector<std::string>> rows;
+    unsigned state = 99;
+    for (int i = 1; i <= n; ++i) {
+        std::vector<std::string> row;
+        for (int k = 0; k < 2 * loci; ++k) {
+            state = state * 1103515245u + 12345u;
+            const unsigned r = (state >> 8) % 100;
+            row.push_back(r < 3 ? "-9" : r < 4 ? "-1" : std::to_string(1 + static_cast<int>(r % 3)));
+        }
+        if (i > 800 && i <= 850) row[20] = row[21] = "4";
+        if (i > 900) row = rows[static_cast<std::size_t>(i - 901)];
+        rows.push_back(row);
+    }
+    for (const auto& [i, k, text] : edits) rows[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k)] = text;
+    std::string text = "id";
+    for (int k = 0; k < 2 * loci; ++k) text += " a" + std::to_string(k);
+    text += "\n";
+    for (int i = 1; i <= n; ++i) {
+        text += "ind" + std::to_string(i);
+        for (const std::string& a : rows[static_cast<std::size_t>(i - 1)]) text += " " + a;
+        text += "\n";
+    }
+    write_file(dir + "/" + name, text);
+    return dir + "/" + name;
+}
+
+// Every member of the data set that the set-up fills, and the E-M's codes.
+struct SetUpResult {
+    Rows allele1, allele2, code1, code2, ucode1, ucode2, codeval, codecount;
+    std::vector<int> ncode, ncopies, weight, unit, unitclass;
+    std::vector<std::string> id;
+    int nunit = 0;
+    bool male_x = false;
+    std::vector<std::uint16_t> codes;
+    std::vector<int> nmissing;
+    std::vector<double> startcount;
+    bool operator==(const SetUpResult& o) const
+    {
+        return allele1 == o.allele1 && allele2 == o.allele2 && code1 == o.code1 && code2 == o.code2 &&
+               ucode1 == o.ucode1 && ucode2 == o.ucode2 && codeval == o.codeval && codecount == o.codecount &&
+               ncode == o.ncode && ncopies == o.ncopies && weight == o.weight && unit == o.unit &&
+               unitclass == o.unitclass && id == o.id && nunit == o.nunit && male_x == o.male_x && codes == o.codes &&
+               nmissing == o.nmissing && startcount == o.startcount;
+    }
+};
+
+SetUpResult set_up_on(int threads, const std::string& parameters)
+{
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    RunObjects run;
+    run.set_up(parameters);
+    const EmCodes em(run.par, run.data);
+    omp_set_num_threads(before);
+    const Data& d = run.data;
+    SetUpResult r;
+    r.allele1 = rows(d.allele1, d.nind);
+    r.allele2 = rows(d.allele2, d.nind);
+    r.code1 = rows(d.code1, d.nind);
+    r.code2 = rows(d.code2, d.nind);
+    r.ucode1 = rows(d.ucode1, d.nind);
+    r.ucode2 = rows(d.ucode2, d.nind);
+    r.codeval = rows(d.codeval, d.nloci);
+    r.codecount = rows(d.codecount, d.nloci);
+    r.ncode = d.ncode;
+    r.ncopies = d.ncopies;
+    r.weight = d.weight;
+    r.unit = d.unit;
+    r.unitclass = d.unitclass;
+    r.id = d.id;
+    r.nunit = d.nunit;
+    r.male_x = run.par.male_x;
+    r.codes = em.codes;
+    r.nmissing = em.nmissing;
+    r.startcount = em.startcount;
+    return r;
+}
+
+}  // namespace
+
+TEST(GenotypeData, SplitSetUpGivesWhatOneThreadGives)
+{
+    const std::string dir = make_temp_dir();
+    const std::string file = split_set_up_file(dir, "split.raw");
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(4);
+    const int parts = set_up_parts(1200.0 * 1000);
+    omp_set_num_threads(before);
+    ASSERT_EQ(parts, 2);
+    for (const char* keywords : {"HEADER ALLELE 6", "HEADER ALLELE 6 GROUP"}) {
+        SCOPED_TRACE(keywords);
+        const std::string parameters = "t\nDATAFILE " + file + " " + keywords;
+        const SetUpResult one = set_up_on(1, parameters);
+        EXPECT_TRUE(set_up_on(4, parameters) == one);
+        // Hand-checked figures: the value 4 is the last code of locus 11,
+        // read in 2 x 50 copies, and GROUP finds the 300 repeated records.
+        EXPECT_EQ(one.codeval[10][one.ncode[10] - 1], 4);
+        EXPECT_EQ(one.codecount[10][one.ncode[10] - 1], 100);
+        EXPECT_TRUE(one.male_x);
+        EXPECT_EQ(one.nunit, std::string(keywords).find("GROUP") == std::string::npos ? 1200 : 900);
+    }
+}
+
+TEST(GenotypeDataDeathTest, SplitSetUpStopsAtTheFirstFailure)
+{
+    // Failures in both stretches: the one met first reading front to back
+    // is the one reported; a value beyond ALLELE met only in the second
+    // stretch stops the run as it would on one thread.
+    const std::string dir = make_temp_dir();
+    const std::string bad = split_set_up_file(dir, "bad.raw", {{500, 7, "x"}, {650, 3, "NA"}});
+    const std::string plain = split_set_up_file(dir, "plain.raw");
+    const struct {
+        std::string parameters;
+        std::string message;
+    } cases[] = {
+        {"t\nHEADER ALLELE 6 DATAFILE " + bad,
+         "Data file " + bad + ": individual 500: 'x' is not a whole integer (allele at locus 4)"},
+        {"t\nHEADER ALLELE 5 DATAFILE " + plain, "Need to specify higher ALLELE count"},
+    };
+    for (const auto& c : cases)
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(c.parameters + " on " + std::to_string(threads) + " threads");
+            EXPECT_TRUE(stops_fatally(
+                [&] {
+                    omp_set_num_threads(threads);
+                    RunObjects().set_up(c.parameters);
+                },
+                c.message));
+        }
+}

@@ -50,6 +50,7 @@ struct HandModel {
                 // A copied second allele (HAPLOID) is counted too, as read.
                 data.codecount.data[l][g[0] - 1] += 1;
                 data.codecount.data[l][g[1] - 1] += 1;
+                data.ncopies[l] += g[1] == 2 ? 1 : 2;
             }
         }
         for (int l = 0; l < L; ++l) {
