@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <thread>
 #include <vector>
 
 #include "crew.h"
@@ -23,27 +22,18 @@ int set_up_parts(double cells)
 
 void run_parts(int parts, const std::function<void(int part)>& part)
 {
-    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(std::max(parts, 0)));
-    auto run = [&](int k) {
+    if (parts <= 0) return;
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(parts));
+    // The crew runs part k on its member k, or on the calling thread when
+    // that member's thread cannot be started.
+    Crew crew(parts);
+    crew.run(parts, [&](int k) {
         try {
             part(k);
         } catch (...) {
             failures[static_cast<std::size_t>(k)] = std::current_exception();
         }
-    };
-    std::vector<std::thread> threads;
-    std::vector<int> left_over;
-    threads.reserve(failures.size());
-    for (int k = 1; k < parts; ++k) {
-        try {
-            threads.emplace_back(run, k);
-        } catch (const std::exception&) {
-            left_over.push_back(k);
-        }
-    }
-    if (parts > 0) run(0);
-    for (int k : left_over) run(k);
-    for (std::thread& t : threads) t.join();
+    });
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
 }

@@ -13,7 +13,7 @@
 int set_up_parts(double cells);
 
 // Runs part(k) for k = 0 .. parts - 1, part 0 on the calling thread and the
-// others on threads started for them, and returns when all have ended. An
+// others on the members of a crew, and returns when all have ended. An
 // exception thrown by a part is caught on its own thread; once all have
 // ended, the one of the lowest-numbered part that threw is thrown again on
 // the calling thread, so that a failure ends the run in the one fatal error
