@@ -22,7 +22,7 @@
 #include "lcaparam.h"
 #include "output.h"
 #include "param.h"
-#include "rounding_cycle.h"
+#include "rounding_convergence.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ Repeat run_repeat(const Param& par, EmWork& work, const std::vector<double>& u, 
     Repeat r;
     work.start(u);
     long double change = 0.0L;
-    RoundingCycle cycle;
+    RoundingConvergence rounding;
     do {
         ++r.iterations;
         const long double LLprev = r.LL;
@@ -104,7 +104,7 @@ Repeat run_repeat(const Param& par, EmWork& work, const std::vector<double>& u, 
         if (!std::isfinite(r.LL) && r.failure.empty()) r.failure = failure_reason(work, data);
         if (os && par.verbose3) write_iteration(*os, par, work, r.LL, change);
         // A change that is not a number fails both tests and ends the repeat.
-    } while ((change < -par.tol || change > par.tol) && !cycle.repeats(r.LL));
+    } while ((change < -par.tol || change > par.tol) && !rounding.reached(r.LL));
     if (os) write_repeat(*os, par, work, r.LL, r.iterations);
     return r;
 }

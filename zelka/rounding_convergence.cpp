@@ -1,12 +1,17 @@
-#include "rounding_cycle.h"
+#include "rounding_convergence.h"
 
-bool RoundingCycle::repeats(long double LL)
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+bool RoundingConvergence::reached(long double LL)
 {
     ++iteration;
     const bool power_of_two = (iteration & (iteration - 1)) == 0;
     if ((iteration <= ANCHOR_SPACING && power_of_two) || iteration % ANCHOR_SPACING == 0) {
         since.clear();
         border.clear();
+        lowest = highest = LL;
     }
 
     // The border of the values with LL added: the longest border of the
@@ -22,5 +27,9 @@ bool RoundingCycle::repeats(long double LL)
 
     // The values repeat with period n - k, and no shorter one.
     const std::int64_t n = static_cast<std::int64_t>(since.size());
-    return n >= 2 * (n - k);
+    if (n >= 2 * (n - k)) return true;
+
+    lowest = std::min(lowest, LL);
+    highest = std::max(highest, LL);
+    return n >= STALL && highest - lowest <= std::fabs(LL) * static_cast<long double>(DBL_EPSILON);
 }

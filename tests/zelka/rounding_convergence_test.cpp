@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
-#include "rounding_cycle.h"
+#include "lcg.h"
+#include "rounding_convergence.h"
 
 namespace {
 
@@ -13,14 +16,14 @@ namespace {
 const long double BASE = -444.378221584891798912L;
 const long double STEP = 1e-15L;
 
-// The first iteration (1, 2, ...) at which the rule ends a fit whose
+// The first iteration (1, 2, ...) at which the rules end a fit whose
 // log-likelihoods are LL(1), LL(2), ..., or 0 when it does not within
 // `iterations`.
 std::int64_t first_end(const std::function<long double(std::int64_t)>& LL, std::int64_t iterations)
 {
-    RoundingCycle cycle;
+    RoundingConvergence rounding;
     for (std::int64_t n = 1; n <= iterations; ++n)
-        if (cycle.repeats(LL(n))) return n;
+        if (rounding.reached(LL(n))) return n;
     return 0;
 }
 
@@ -35,7 +38,7 @@ std::function<long double(std::int64_t)> converge_then_cycle(std::int64_t from, 
     };
 }
 
-TEST(RoundingCycle, EndsOnceTheValuesRunTwiceThroughACycle)
+TEST(RoundingConvergence, EndsOnceTheValuesRunTwiceThroughACycle)
 {
     // The values are compared from the last anchor on: iterations 1, 2, 4,
     // ..., 65536, then every 65536th. A cycle is found at the end of its
@@ -61,14 +64,30 @@ TEST(RoundingCycle, EndsOnceTheValuesRunTwiceThroughACycle)
     }
 }
 
-TEST(RoundingCycle, NeverEndsAFitStillMovingByMoreThanTol)
+TEST(RoundingConvergence, EndsALongStallWithinTheRoundingOfTheLogLikelihood)
+{
+    // From iteration 100 on, values drawn at random within `width` of the
+    // rounding |LL| x DBL_EPSILON: no cycle to find, but inside that width
+    // they end the fit once STALL of them follow the anchor 32768.
+    const auto wander = [](double width) {
+        auto rng = std::make_shared<Lcg>(7);
+        return [=](std::int64_t n) {
+            if (n < 100) return converging(n);
+            return BASE + std::fabs(BASE) * DBL_EPSILON * width * rng->next();
+        };
+    };
+    EXPECT_EQ(first_end(wander(0.99), 100000), 32768 + RoundingConvergence::STALL - 1);
+    EXPECT_EQ(first_end(wander(1.2), 100000), 0);
+}
+
+TEST(RoundingConvergence, NeverEndsAFitStillMovingByMoreThanTol)
 {
     // Changes of 1/n^2, above a TOL of 1e-10 for all these iterations,
     // across the anchors' spacing.
     EXPECT_EQ(first_end(converging, 100000), 0);
 }
 
-TEST(RoundingCycle, ValuesThatReturnWithoutCyclingDoNotEndIt)
+TEST(RoundingConvergence, ValuesThatReturnWithoutCyclingDoNotEndIt)
 {
     // From the anchor 16: a, b, c, then a, b again but d instead of c, and
     // so on: values return, but no round repeats whole.
@@ -80,7 +99,7 @@ TEST(RoundingCycle, ValuesThatReturnWithoutCyclingDoNotEndIt)
     EXPECT_EQ(first_end(LL, 31), 0);
 }
 
-TEST(RoundingCycle, ValuesThatAreNotNumbersNeverMatch)
+TEST(RoundingConvergence, ValuesThatAreNotNumbersNeverMatch)
 {
     // A failed fit ends through its TOL test (its change is not a number);
     // the rule never takes two values that are not numbers for a cycle.
