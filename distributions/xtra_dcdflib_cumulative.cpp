@@ -7,6 +7,7 @@
 
 #include "dcdflib_internal.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,7 +16,9 @@ namespace {
 
 const double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
-// A running sum below this ends either noncentral series.
+// A sum below this at the centre of a noncentral series is negligible: the
+// terms below the centre may still carry the tail, so both directions then
+// end on the size of what is still to come rather than on the sum.
 const double negligible_sum = 1.0e-20;
 
 // The index of the largest Poisson weight of a noncentral series: xnonc
@@ -37,6 +40,47 @@ double central_weight(double xnonc, std::int64_t icent)
 {
     double T1 = static_cast<double>(icent) + 1.0;
     return std::exp(-xnonc + static_cast<double>(icent) * std::log(xnonc) - alngam(&T1));
+}
+
+// A bound on the Poisson weights below index k, w_0 + ... + w_(k-1), from
+// w_k: each is at most w_(k-1) = w_k k / xnonc, and going down they fall at
+// least by the ratio (k - 1) / xnonc, which is below 1 at or below the
+// centre.
+double weights_below(double wk, std::int64_t k, double xnonc)
+{
+    if (k <= 0)
+        return 0.0;
+    const double kk = static_cast<double>(k);
+    const double next = wk * kk / xnonc;
+    const double ratio = (kk - 1.0) / xnonc;
+    const double count = ratio < 1.0 ? fifdmin1(kk, 1.0 / (1.0 - ratio)) : kk;
+    return next * count;
+}
+
+// Steps a backward sum may take past its centre when the sum there is
+// negligible: ten standard deviations of the Poisson weights, beyond which
+// they hold less than 1e-23 of the mass.
+std::int64_t backward_reach(double xnonc)
+{
+    return 1 + static_cast<std::int64_t>(10.0 * std::sqrt(xnonc));
+}
+
+// Whether a backward sum that started from a negligible centre goes on: the
+// weights still to come (every term is a weight times a probability) could
+// add more than eps of the sum, and the sum is within its reach.
+bool weights_to_come_matter(double wt, std::int64_t i, double xnonc, double sum, double eps,
+                            std::int64_t steps, std::int64_t reach)
+{
+    return i > 0 && steps < reach && !std::isnan(sum) && !(weights_below(wt, i, xnonc) < eps * sum);
+}
+
+// Whether a forward sum that is still negligible goes on after adding
+// `term`: the terms fall above the centre, so it ends on the first one not
+// above eps of the sum (a sum and term of 0 included), or past its reach.
+bool negligible_forward_goes_on(double term, double sum, double eps, std::int64_t steps,
+                                std::int64_t reach)
+{
+    return term > eps * sum && steps < reach;
 }
 
 // The beta arguments of an F value: x = prod / (dfd + prod) and
@@ -134,17 +178,40 @@ void cumf(double* f, double* dfn, double* dfd, double* cum, double* ccum)
     bratio(&T1, &T2, &xx, &yy, ccum, cum, &ierr);
 }
 
+namespace {
+
+// The probability of a t value farther from 0 than t (and 1 minus it) when
+// t^2 overflows. The beta argument r = df / (df + t^2) is then below
+// 5.6e-309 df, and I_r(df/2, 1/2) is its leading term
+// r^(df/2) / ((df/2) B(df/2, 1/2)), formed from logarithms with ln r =
+// ln df - 2 ln |t|: the terms left out are smaller by a factor of about r,
+// and the tail underflows to 0 unless df is below about 2.
+void t_far_tail(double t, double df, double* a, double* oma)
+{
+    double half_df = 0.5 * df;
+    double half = 0.5;
+    const double log_r = std::log(df) - 2.0 * std::log(std::fabs(t));
+    *a = std::exp(half_df * log_r - std::log(half_df) - betaln(&half_df, &half));
+    *oma = 0.5 + (0.5 - *a);
+}
+
+}  // namespace
+
 void cumt(double* t, double* df, double* cum, double* ccum)
 {
     const double tt = *t * *t;
-    const double dfptt = *df + tt;
-    double xx = *df / dfptt;
-    double yy = tt / dfptt;
-    double T1 = 0.5 * *df;
-    double T2 = 0.5;
     double a;    // probability of |T| > |t|
     double oma;  // 1 - a
-    cumbet(&xx, &yy, &T1, &T2, &a, &oma);
+    if (std::isinf(tt) && std::isfinite(*t) && *df > 0.0 && std::isfinite(*df)) {
+        t_far_tail(*t, *df, &a, &oma);
+    } else {
+        const double dfptt = *df + tt;
+        double xx = *df / dfptt;
+        double yy = tt / dfptt;
+        double T1 = 0.5 * *df;
+        double T2 = 0.5;
+        cumbet(&xx, &yy, &T1, &T2, &a, &oma);
+    }
     if (*t <= 0.0) {
         *cum = 0.5 * a;
         *ccum = oma + *cum;
@@ -295,16 +362,34 @@ void cumchn(double* x, double* df, double* pnonc, double* cum, double* ccum)
 
     double sum = centwt * pcent;
 
-    // Backward: weights and distribution functions below the centre.
+    // Backward: weights and distribution functions below the centre. From
+    // a centre whose sum is not negligible, the sum stops on its first term
+    // below eps of the sum. From a negligible one the terms below can still
+    // carry the tail (small df and x): the sum goes on while the weights
+    // still to come could matter, within the reach of the weights. A fall
+    // adj that underflowed (below the normal doubles) is followed in
+    // logarithms until it is a normal double again.
+    const bool from_negligible = sum < negligible_sum;
+    const std::int64_t reach = backward_reach(xnonc);
+    const double log_chid2 = std::log(chid2);
+    bool adj_in_logs = from_negligible && centaj < DBL_MIN && std::isfinite(log_chid2);
+    double log_adj = dfd2 * log_chid2 - chid2 - alngam(&T3);
     long iterb = 0;
     double sumadj = 0.0;
     double adj = centaj;
     double wt = centwt;
     std::int64_t i = icent;
     double term;
+    bool more;
     do {
         dfd2 = (*df + 2.0 * static_cast<double>(i)) / 2.0;
-        adj = adj * dfd2 / chid2;
+        if (adj_in_logs) {
+            log_adj += std::log(dfd2) - log_chid2;
+            adj = std::exp(log_adj);
+            adj_in_logs = adj < DBL_MIN;
+        } else {
+            adj = adj * dfd2 / chid2;
+        }
         sumadj += adj;
         const double pterm = pcent + sumadj;
         wt = wt * static_cast<double>(i) / xnonc;
@@ -312,9 +397,15 @@ void cumchn(double* x, double* df, double* pnonc, double* cum, double* ccum)
         sum += term;
         --i;
         ++iterb;
-    } while (!(iterb > ntired || sum < negligible_sum || term < eps * sum || i == 0));
+        if (from_negligible)
+            more = iterb <= ntired && weights_to_come_matter(wt, i, xnonc, sum, eps, iterb, reach);
+        else
+            more = !(iterb > ntired || term < eps * sum || i == 0);
+    } while (more);
 
-    // Forward: weights and distribution functions above the centre.
+    // Forward: weights and distribution functions above the centre. A sum
+    // still negligible does not end the terms; they end on their size
+    // alone, within the reach of the weights.
     long iterf = 0;
     sumadj = adj = centaj;
     wt = centwt;
@@ -329,7 +420,11 @@ void cumchn(double* x, double* df, double* pnonc, double* cum, double* ccum)
         adj = adj * chid2 / dfd2;
         sumadj += adj;
         ++iterf;
-    } while (!(iterf > ntired || sum < negligible_sum || term < eps * sum));
+        if (sum < negligible_sum)
+            more = iterf <= ntired && negligible_forward_goes_on(term, sum, eps, iterf, reach);
+        else
+            more = !(iterf > ntired || term < eps * sum);
+    } while (more);
 
     *cum = sum;
     *ccum = 0.5 + (0.5 - *cum);
@@ -380,20 +475,40 @@ void cumfnc(double* f, double* dfn, double* dfd, double* pnonc, double* cum, dou
     double betup = betdn;
     double sum = centwt * betdn;
 
-    // Backward: I_x(a - 1, b) = I_x(a, b) + the term dnterm.
+    // Backward: I_x(a - 1, b) = I_x(a, b) + the term dnterm. From a centre
+    // whose sum is not negligible, the sum stops before its first term below
+    // eps of the sum. From a negligible one the terms below can still carry
+    // the tail (small dfn and f): the sum goes on while the weights still to
+    // come could matter, within the reach of the weights. A dnterm that
+    // underflowed (below the normal doubles) is followed in logarithms until
+    // it is a normal double again.
     double xmult = centwt;
     std::int64_t i = icent;
     double T4 = adn + b;
     double T5 = adn + 1.0;
     double bb = b;
-    double dnterm = std::exp(alngam(&T4) - alngam(&T5) - alngam(&bb) + adn * std::log(xx) +
-                             b * std::log(yy));
+    const double log_xx = std::log(xx);
+    double log_dnterm = alngam(&T4) - alngam(&T5) - alngam(&bb) + adn * log_xx + b * std::log(yy);
+    double dnterm = std::exp(log_dnterm);
+    const bool from_negligible = sum < negligible_sum;
+    const std::int64_t reach = backward_reach(xnonc);
+    bool dnterm_in_logs = from_negligible && dnterm < DBL_MIN && std::isfinite(log_xx);
+    std::int64_t steps = 0;
     // A NaN sum (from an infinite argument) ends both directions.
-    while (!(sum < negligible_sum || xmult * betdn < eps * sum || i <= 0 || std::isnan(sum))) {
+    while (from_negligible
+               ? weights_to_come_matter(xmult, i, xnonc, sum, eps, steps, reach)
+               : !(xmult * betdn < eps * sum || i <= 0 || std::isnan(sum))) {
         xmult = xmult * static_cast<double>(i) / xnonc;
         --i;
+        ++steps;
         adn -= 1.0;
-        dnterm = (adn + 1.0) / ((adn + b) * xx) * dnterm;
+        if (dnterm_in_logs) {
+            log_dnterm += std::log(adn + 1.0) - std::log(adn + b) - log_xx;
+            dnterm = std::exp(log_dnterm);
+            dnterm_in_logs = dnterm < DBL_MIN;
+        } else {
+            dnterm = (adn + 1.0) / ((adn + b) * xx) * dnterm;
+        }
         betdn += dnterm;
         sum += xmult * betdn;
     }
@@ -411,14 +526,23 @@ void cumfnc(double* f, double* dfn, double* dfd, double* pnonc, double* cum, dou
         upterm = std::exp(alngam(&T7) - alngam(&T6) - alngam(&bb) + (aup - 1.0) * std::log(xx) +
                           b * std::log(yy));
     }
+    // A sum still negligible does not end the terms; they end on their size
+    // alone, within the reach of the weights.
+    steps = 0;
+    bool more;
     do {
         xmult = xmult * xnonc / static_cast<double>(i);
         ++i;
+        ++steps;
         aup += 1.0;
         upterm = (aup + b - 2.0) * xx / (aup - 1.0) * upterm;
         betup -= upterm;
         sum += xmult * betup;
-    } while (!(sum < negligible_sum || xmult * betup < eps * sum || std::isnan(sum)));
+        if (sum < negligible_sum)
+            more = negligible_forward_goes_on(xmult * betup, sum, eps, steps, reach);
+        else
+            more = !(xmult * betup < eps * sum || std::isnan(sum));
+    } while (more);
 
     *cum = sum;
     *ccum = 0.5 + (0.5 - *cum);

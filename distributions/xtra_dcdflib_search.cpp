@@ -10,6 +10,7 @@
 // Also here: the standard normal quantile dinvnr with its start value stvaln,
 // and dt1, the start value of the t quantile.
 
+#include <cfloat>
 #include <cmath>
 
 #include "dcdflib_internal.h"
@@ -68,6 +69,52 @@ inline void request(int* status, double* x, double at, int* resume, int point)
     *status = 1;
 }
 
+// Whether u v >= 0, read from the signs: the product of two values near the
+// smallest doubles underflows to a zero of either sign and would pass for
+// "same sign". NaN gives false, and so does 0 with an infinity, as the
+// product would.
+bool product_not_negative(double u, double v)
+{
+    if (std::isnan(u) || std::isnan(v))
+        return false;
+    if (u == 0.0 || v == 0.0)
+        return !std::isinf(u) && !std::isinf(v);
+    return std::signbit(u) == std::signbit(v);
+}
+
+// The interpolation terms of the zero finder: p / q is the step from b, the
+// secant through (a, fa) and (b, fb) on the first interpolation, else the
+// three-point inverse interpolation through d as well. Both terms are
+// products of function values, which underflow when those values are below
+// the square root of the smallest normal double (as for a tail target of
+// 1e-300); the terms are then formed again from the values scaled by a
+// power of 2 to about 1, which leaves p / q and every comparison of p with
+// a multiple of q as they are.
+void interpolation_terms(ZeroState& z)
+{
+    auto form = [&z](double fa, double fb, double fd) {
+        z.p = (z.b - z.a) * fb;
+        if (z.first) {
+            z.q = fa - fb;
+        } else {
+            z.fdb = (fd - fb) / (z.d - z.b);
+            z.fda = (fd - fa) / (z.d - z.a);
+            z.p = z.fda * z.p;
+            z.q = z.fdb * fa - z.fda * fb;
+        }
+    };
+    form(z.fa, z.fb, z.fd);
+    if (std::fabs(z.p) >= DBL_MIN && std::fabs(z.q) >= DBL_MIN)
+        return;
+    const double largest = fifdmax1(fifdmax1(std::fabs(z.fa), std::fabs(z.fb)),
+                                    z.first ? 0.0 : std::fabs(z.fd));
+    static const double product_underflows = std::sqrt(DBL_MIN);
+    if (!(largest > 0.0 && largest < product_underflows))
+        return;  // nothing to scale (zeros, NaN), or values not that small
+    const int shift = -std::ilogb(largest);
+    form(std::ldexp(z.fa, shift), std::ldexp(z.fb, shift), std::ldexp(z.fd, shift));
+}
+
 }  // namespace
 
 void dstzr(double* zxlo, double* zxhi, double* zabstl, double* zreltl)
@@ -116,7 +163,7 @@ void dzror(int* status, double* x, double* fx, double* xlo, double* xhi, unsigne
         break;
     case 3:
         z.fb = *fx;
-        restart = z.fc * z.fb >= 0.0;
+        restart = product_not_negative(z.fc, z.fb);
         if (!restart)
             z.ext = z.w == z.mb ? 0 : z.ext + 1;
         break;
@@ -158,16 +205,8 @@ void dzror(int* status, double* x, double* fx, double* xlo, double* xhi, unsigne
         z.w = z.mb;
     } else {
         z.tol = fifdsign(z.tol, z.mb);
-        z.p = (z.b - z.a) * z.fb;
-        if (z.first) {
-            z.q = z.fa - z.fb;
-            z.first = false;
-        } else {
-            z.fdb = (z.fd - z.fb) / (z.d - z.b);
-            z.fda = (z.fd - z.fa) / (z.d - z.a);
-            z.p = z.fda * z.p;
-            z.q = z.fdb * z.fa - z.fda * z.fb;
-        }
+        interpolation_terms(z);
+        z.first = false;
         if (z.p < 0.0) {
             z.p = -z.p;
             z.q = -z.q;

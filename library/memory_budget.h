@@ -81,7 +81,10 @@ private:
 
 // Runs a program's work so that an allocation that fails all the same
 // (the checks above weigh physical memory, not what is free at the time)
-// ends in the fatal-error routine instead of an abort.
+// ends in the fatal-error routine instead of an abort, and a report that
+// can no longer be written ends the program with the line that says so.
+// The message is plain text, so that reporting the failure allocates
+// nothing.
 template <class Body>
 void stop_if_allocation_fails(Body body)
 {
@@ -93,5 +96,7 @@ void stop_if_allocation_fails(Body body)
         error(message);
     } catch (const std::length_error&) {
         error(message);
+    } catch (const OutputFailure& failure) {
+        stop_for_output(failure.err);
     }
 }

@@ -348,12 +348,20 @@ def worker(job):
     return target, counts, found
 
 
+def usable_cpus():
+    """The CPUs this process may run on: its affinity mask (as set by taskset
+    or a batch scheduler) where the system has one, else all of them."""
+    if hasattr(os, "sched_getaffinity"):
+        return len(os.sched_getaffinity(0))
+    return os.cpu_count() or 2
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--zelka", required=True)
     parser.add_argument("--tobrin", required=True)
     parser.add_argument("--seconds", type=float, default=30.0, help="time per input")
-    parser.add_argument("--jobs", type=int, default=max(1, min(8, (os.cpu_count() or 2) // 2)))
+    parser.add_argument("--jobs", type=int, default=max(1, min(8, usable_cpus() // 2)))
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--timeout", type=float, default=10.0, help="seconds per run")
     parser.add_argument("--memory-mb", type=int, default=1024, help="memory cap per run")

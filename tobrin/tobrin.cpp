@@ -10,6 +10,7 @@
 
 #include "cmatrix.h"
 #include "comparison.h"
+#include "error.h"
 #include "memory_budget.h"
 #include "records.h"
 #include "report.h"
@@ -91,7 +92,11 @@ void compare(std::istream& in, std::ostream& out)
 
 int main()
 {
-    std::ios::sync_with_stdio(false);
-    stop_if_allocation_fails([] { compare(std::cin, std::cout); });
-    return 0;
+    stop_if_allocation_fails([] {
+        // Streams of their own instead of the C library's, which is faster
+        // for a long report (and allocates their buffers, hence in here).
+        std::ios::sync_with_stdio(false);
+        compare(std::cin, std::cout);
+    });
+    return output_status(0);
 }

@@ -1,12 +1,16 @@
 #include "crew.h"
 
+#include <malloc.h>
 #include <omp.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdio>
 #include <thread>
-
-#include "memory_budget.h"
 
 namespace {
 
@@ -36,6 +40,35 @@ inline void wait_a_little(int i)
         relax();
 }
 
+// The address space a member's thread takes: its stack, a guard page and
+// its thread-local storage, rounded up.
+const double THREAD_SPACE = static_cast<double>(Crew::MEMBER_STACK) + 65536.0;
+
+// How many of `wanted` members may have a thread of their own. Without a
+// limit on the address space (ulimit -v, or a batch queue's memory limit),
+// all. Under one, every thread's stack counts against it, and so would a
+// malloc arena of its own (glibc reserves 64 MB for each): the threads
+// share the main arena instead, and they start only while half of the
+// room left stays free for the rest of the run, which a run on fewer
+// threads needs more than it needs the threads.
+int members_with_room(int wanted)
+{
+    rlimit limit{};
+    if (wanted < 2 || getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
+#ifdef M_ARENA_MAX
+    mallopt(M_ARENA_MAX, 1);
+#endif
+    unsigned long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    const double used = static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE));
+    const double room = static_cast<double>(limit.rlim_cur) - used;
+    if (pages == 0 || room <= 0.0) return 1;
+    return static_cast<int>(std::min<double>(wanted, 1.0 + 0.5 * room / THREAD_SPACE));
+}
+
 }  // namespace
 
 int Crew::available_threads()
@@ -43,7 +76,17 @@ int Crew::available_threads()
     return std::max(1, omp_get_max_threads());
 }
 
-Crew::Crew(int size) : members(std::max(1, size)) {}
+Crew::Crew(int size) : members(std::max(1, size))
+{
+    // One open split per member at most, so that posting one never
+    // allocates.
+    board.reserve(static_cast<std::size_t>(members));
+}
+
+void Crew::limit(int size)
+{
+    members = std::max(1, std::min(size, members));
+}
 
 int Crew::member()
 {
@@ -56,29 +99,105 @@ void Crew::BoardLock::lock()
         while (held.load(std::memory_order_relaxed)) wait_a_little(i++);
 }
 
-void Crew::run(int nwork, const std::function<void(int worker)>& worker)
+// The thread of one member other than the caller, joined when the run's
+// frame goes, whatever way it goes.
+struct Crew::Thread {
+    Crew* crew = nullptr;
+    int member = 0;
+    pthread_t id{};
+    bool started = false;
+
+    bool start(pthread_attr_t* attr)
+    {
+        started = pthread_create(&id, attr, &Crew::start_member, this) == 0;
+        return started;
+    }
+    ~Thread()
+    {
+        if (started) pthread_join(id, nullptr);
+    }
+};
+
+void* Crew::start_member(void* thread)
 {
-    nwork = std::max(0, std::min(nwork, members));
+    const Thread& t = *static_cast<Thread*>(thread);
+    t.crew->member_body(t.member);
+    return nullptr;
+}
+
+void Crew::run(int nwork_, const std::function<void(int worker)>& worker)
+{
+    std::vector<Thread> threads(static_cast<std::size_t>(members - 1));
+    nwork = std::max(0, nwork_);
+    worker_of_run = &worker;
+    failure = nullptr;
     running.store(nwork);
-    auto member_body = [&](int m) {
-        // An allocation that fails on a member's own thread ends the run as
-        // it would on the main thread.
-        stop_if_allocation_fails([&] {
-            current_member = m;
-            if (m < nwork) {
-                worker(m);
-                worker_done();
-            }
-            help(m);
-        });
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(members - 1));
-    for (int m = 1; m < members; ++m) threads.emplace_back(member_body, m);
+    next_orphan.store(nwork);
+
     const int outer = current_member;
+    {
+        // A thread that the system refuses to start (too many threads, or
+        // no room for its stack) is left out, and so are the rest, as are
+        // those for which there is no room: their workers are taken by
+        // members whose own worker has returned.
+        pthread_attr_t attr;
+        const bool small_stack = pthread_attr_init(&attr) == 0;
+        if (small_stack) pthread_attr_setstacksize(&attr, std::max<std::size_t>(MEMBER_STACK, PTHREAD_STACK_MIN));
+        const int room = members_with_room(members);
+        int started = 1;
+        for (Thread& t : threads) {
+            t.crew = this;
+            t.member = started;
+            if (started == room || !t.start(small_stack ? &attr : nullptr)) break;
+            ++started;
+        }
+        if (small_stack) pthread_attr_destroy(&attr);
+        if (started < nwork) next_orphan.store(started);
+    }
     member_body(0);
+    threads.clear();  // joins them
     current_member = outer;
-    for (std::thread& t : threads) t.join();
+    worker_of_run = nullptr;
+
+    if (failure) {
+        std::exception_ptr first = nullptr;
+        std::swap(first, failure);
+        std::rethrow_exception(first);
+    }
+}
+
+void Crew::member_body(int m) noexcept
+{
+    current_member = m;
+    if (m < nwork) run_worker(m);
+    for (int w; (w = orphan()) >= 0;) run_worker(w);
+    try {
+        help(m);
+    } catch (...) {
+        // Nothing in help throws but what the standard library's locks
+        // may; a member that stops helping only leaves more to the others.
+        std::lock_guard<std::mutex> lock(failure_mutex);
+        if (!failure) failure = std::current_exception();
+    }
+}
+
+void Crew::run_worker(int w)
+{
+    try {
+        (*worker_of_run)(w);
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(failure_mutex);
+        if (!failure) failure = std::current_exception();
+    }
+    worker_done();
+}
+
+int Crew::orphan()
+{
+    int w = next_orphan.load();
+    while (w < nwork && !next_orphan.compare_exchange_weak(w, w + 1)) {
+    }
+    return w < nwork ? w : -1;
 }
 
 void Crew::worker_done()
@@ -153,6 +272,8 @@ void Crew::help(int me)
     for (;;) {
         const unsigned seen = posts.load();
         if (Job* job = join()) {
+            // A part that throws here is kept in the job, which its owner
+            // throws again once it has withdrawn it.
             job->work(me);
             job->active.fetch_sub(1, std::memory_order_release);
             continue;

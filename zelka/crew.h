@@ -12,10 +12,20 @@
 // machine shared with other work gets its cores back.
 //
 // Which member runs a part changes nothing in the results: each part
-// writes values of its own, which its fit sums in a fixed order.
+// writes values of its own, which its fit sums in a fixed order. Nor does
+// the number of members that actually run: a member whose thread the
+// system refuses to start is left out, and its worker runs on a member
+// whose own worker has returned.
+//
+// A worker or a part that throws does not leave the crew: the first such
+// exception is kept, the split it came from takes no more parts (those
+// already taken end first), and run throws it on the calling thread once
+// every member has stopped.
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -34,13 +44,23 @@ public:
     Crew& operator=(const Crew&) = delete;
 
     int size() const { return members; }
+    // Fewer members (at least 1), for a run whose extra members could not
+    // get their storage.
+    void limit(int size);
 
-    // Runs worker(w) for w = 0 .. nwork - 1 (at most size()), worker w on
-    // member w, member 0 being the calling thread, and returns once every
-    // worker has returned and every member has stopped. Members without a
-    // worker, and those whose worker has returned, help the splits of the
-    // workers still running.
+    // Runs worker(w) for w = 0 .. nwork - 1, worker w on member w when
+    // that member's thread runs (member 0 is the calling thread), else on
+    // a member whose own worker has returned; returns once every worker
+    // has returned and every member has stopped. Members without a worker,
+    // and those whose worker has returned, help the splits of the workers
+    // still running. Throws the first exception that a worker or a part
+    // threw, after all have stopped.
     void run(int nwork, const std::function<void(int worker)>& worker);
+
+    // The bytes of stack each member's thread gets: the E-M's parts and
+    // workers need little, and every thread's stack counts against a
+    // limit on the process's address space.
+    static constexpr std::size_t MEMBER_STACK = std::size_t(1) << 20;
 
     // The member the calling thread is during run (0 on any other thread).
     static int member();
@@ -63,7 +83,9 @@ public:
         job.most = most;
         post(job);
         job.work(me);
+        // Off the board and no helper in it before the job's frame goes.
         withdraw(job);
+        if (job.failure) std::rethrow_exception(job.failure);
     }
 
 private:
@@ -77,10 +99,22 @@ private:
         int helpers = 0;              // members that joined the owner (under the mutex)
         std::atomic<int> next{0};     // the next part to take
         std::atomic<int> active{0};   // helpers still working on it
+        std::atomic<bool> failed{false};
+        // What the first part that threw threw: written by that part's
+        // member before it leaves the job, read by the owner after all
+        // have left.
+        std::exception_ptr failure;
 
-        void work(int member)
+        // Takes and runs parts until none is left; a part that throws
+        // ends the taking of parts for every member.
+        void work(int member) noexcept
         {
-            for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) call(body, i, member);
+            try {
+                for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) call(body, i, member);
+            } catch (...) {
+                if (!failed.exchange(true)) failure = std::current_exception();
+                next.store(n, std::memory_order_relaxed);
+            }
         }
         int left() const { return n - next.load(std::memory_order_relaxed); }
     };
@@ -96,6 +130,11 @@ private:
         std::atomic<bool> held{false};
     };
 
+    struct Thread;
+    static void* start_member(void* thread);
+    void member_body(int m) noexcept;
+    void run_worker(int w);
+    int orphan();
     void post(Job& job);
     void withdraw(Job& job);
     void help(int me);
@@ -104,10 +143,18 @@ private:
     bool wait_for_post(unsigned seen) const;
     void sleep_until_post(unsigned seen);
 
-    const int members;
+    int members;
     BoardLock board_lock;
-    std::vector<Job*> board;         // open splits (under board_lock)
+    std::vector<Job*> board;         // open splits (under board_lock); room for one per member
+    // The run in progress: its workers, and the first worker that no
+    // member has taken yet among those whose member's thread did not
+    // start (nwork while the threads are being started).
+    const std::function<void(int worker)>* worker_of_run = nullptr;
+    int nwork = 0;
+    std::atomic<int> next_orphan{0};
     std::atomic<int> running{0};     // workers that have not returned
+    std::mutex failure_mutex;
+    std::exception_ptr failure;      // the first exception of the run (under failure_mutex)
     std::atomic<int> idle{0};        // members helping instead of running a worker
     std::atomic<unsigned> posts{0};  // splits posted so far
     // Members asleep until the next post, or the end of the last worker.

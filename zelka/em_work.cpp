@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <new>
 
 #include "crandom.h"
 #include "crew.h"
@@ -237,6 +238,7 @@ EmWork::EmWork(const Param& par, const LCAParam& lp, const EmCodes& codes_, cons
     share.assign(C, 0.0);
     cweightpart.assign(static_cast<std::size_t>(nunitblock) * K, 0.0);
     unitll.assign(N, 0.0L);
+    make_scratches();
 }
 
 void EmWork::make_terms(const LCAParam& lp)
@@ -298,31 +300,43 @@ void EmWork::make_terms(const LCAParam& lp)
     }
 }
 
-EmWork::Scratch& EmWork::scratch_of(int member)
+void EmWork::make_scratches()
 {
-    // Only the member itself reads or writes its slot. Every fit that
-    // shares the slots has the same model and data, so the sizes are the
-    // same whichever fit makes them.
-    std::unique_ptr<Scratch>& slot = scratches.slots[static_cast<std::size_t>(member)];
-    if (slot) return *slot;
+    // Sized for this fit; any fit of the same run gives the same sizes.
+    // The first member's arrays the fit cannot do without; the others
+    // only let more members help.
     const auto K = static_cast<std::size_t>(nclass);
     const auto W = static_cast<std::size_t>(width);
     const auto C = static_cast<std::size_t>(ncodemax);
-    slot = std::make_unique<Scratch>();
-    Scratch& s = *slot;
-    s.coef.assign(LOCUS_BLOCK * C * cstride, 0.0);
-    s.postpad.assign(W, 0.0);
-    s.rbuf.assign(2 * W, 0.0);
-    s.missing.assign(LOCUS_BLOCK * pair_first.size(), 0.0);
-    s.anymissing.assign(LOCUS_BLOCK, 0);
-    s.numer.assign(LOCUS_BLOCK * C * W, 0.0);
-    s.denom.assign(LOCUS_BLOCK * W, 0.0);
-    s.gterm.assign(LOCUS_BLOCK * K, 1.0);
-    s.prod.assign(UNIT_BLOCK * K, 1.0L);
-    s.prodexp.assign(UNIT_BLOCK * K, 0);
-    s.term.assign(K, 0.0L);
-    s.termexp.assign(K, 0);
-    return s;
+    std::vector<std::unique_ptr<Scratch>>& slots = scratches.slots;
+    for (std::size_t m = 0; m < slots.size(); ++m) {
+        if (slots[m]) continue;
+        try {
+            auto s = std::make_unique<Scratch>();
+            s->coef.assign(LOCUS_BLOCK * C * cstride, 0.0);
+            s->postpad.assign(W, 0.0);
+            s->rbuf.assign(2 * W, 0.0);
+            s->missing.assign(LOCUS_BLOCK * pair_first.size(), 0.0);
+            s->anymissing.assign(LOCUS_BLOCK, 0);
+            s->numer.assign(LOCUS_BLOCK * C * W, 0.0);
+            s->denom.assign(LOCUS_BLOCK * W, 0.0);
+            s->gterm.assign(LOCUS_BLOCK * K, 1.0);
+            s->prod.assign(UNIT_BLOCK * K, 1.0L);
+            s->prodexp.assign(UNIT_BLOCK * K, 0);
+            s->term.assign(K, 0.0L);
+            s->termexp.assign(K, 0);
+            slots[m] = std::move(s);
+        } catch (const std::bad_alloc&) {
+            if (m == 0) throw;
+            slots.resize(m);
+        }
+    }
+}
+
+EmWork::Scratch& EmWork::scratch_of(int member)
+{
+    // Only the member itself reads or writes its slot.
+    return *scratches.slots[static_cast<std::size_t>(member)];
 }
 
 template <class Body>

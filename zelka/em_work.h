@@ -14,11 +14,12 @@
 //
 // The model's own storage (LCAParam) is made of vectors of vectors; the
 // iteration runs here instead and hands its values back at the end (store).
-// Everything is allocated by the constructors, but for the scratch arrays
-// of each member of the crew, which a member allocates the first time it
-// runs a part and then uses for every fit it works on (all the fits of one
-// run share one model and one data set, and a member runs one part at a
-// time): no iteration allocates.
+// Everything is allocated by the constructors, before the work starts:
+// the fit's own arrays, and the first fit made on a set of scratch arrays
+// also gives each member of the crew its own, which the member then uses
+// for every fit it works on (all the fits of one run share one model and
+// one data set, and a member runs one part at a time): no iteration
+// allocates.
 //
 // Indices count from 0: unit j, locus l, class k, source m, allele code
 // index c (code c + 1; index 0 the missing code, 1 the code of an absent
@@ -205,6 +206,11 @@ public:
     public:
         explicit Scratches(int members) : slots(static_cast<std::size_t>(members)) {}
 
+        // The members that have their arrays: all, or, when the storage
+        // ran out, those before the first that could not get them. A
+        // member beyond them must not run a part.
+        int members() const { return static_cast<int>(slots.size()); }
+
     private:
         friend class EmWork;
         std::vector<std::unique_ptr<Scratch>> slots;
@@ -226,6 +232,7 @@ private:
 
     void em_steps();
     template <class Body> void run_blocks(int n, Body body);
+    void make_scratches();
     Scratch& scratch_of(int member);
     void m_step(int l);
     void unit_block_weights(int ub);

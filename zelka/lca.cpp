@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <iostream>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -171,6 +172,25 @@ public:
         return t;
     }
 
+    // Runs worker(w), each a loop of take and end, for w = 0 .. nwork - 1
+    // on the crew. A worker that fails stops the handing out and the
+    // writing, so that the others end after the task they run and nothing
+    // is written after the failure; the crew then throws the failure.
+    template <class Worker>
+    void run(Crew& crew, int nwork, Worker& worker)
+    {
+        crew.run(nwork, [&](int w) {
+            try {
+                worker(w);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(mutex);
+                halted = true;
+                room.notify_all();
+                throw;
+            }
+        });
+    }
+
     // Task t has ended: the calling thread writes it and every later one
     // that has ended, up to the first still running, with write(t), which
     // returns false to stop the writing there (a failed fit): no later task
@@ -236,8 +256,18 @@ struct SideBySide {
           crew(shared.members),
           scratches(crew.size())
     {
+        // One fit and the calling thread's scratch arrays are what the run
+        // cannot do without. More members and fits only share the work out
+        // (the output is the same), so when the storage for them runs out
+        // the run goes on with those it has.
         works.reserve(static_cast<std::size_t>(shared.fits));
-        for (int w = 0; w < shared.fits; ++w) works.emplace_back(par, lp, codes, data.unitclass, crew, scratches);
+        works.emplace_back(par, lp, codes, data.unitclass, crew, scratches);
+        crew.limit(scratches.members());
+        try {
+            while (static_cast<int>(works.size()) < shared.fits)
+                works.emplace_back(par, lp, codes, data.unitclass, crew, scratches);
+        } catch (const std::bad_alloc&) {
+        }
     }
 
     const EmCodes codes;
@@ -307,7 +337,7 @@ void LCA(const Param& par, LCAParam& lp, const Data& data, Output& out)
 
     SideBySide fits(par, lp, data, repeats);
     std::vector<EmWork>& works = fits.works;
-    const int nwork = fits.shared.fits;
+    const int nwork = static_cast<int>(works.size());
     std::vector<Best> best(static_cast<std::size_t>(nwork));
     std::vector<std::ostringstream> text(static_cast<std::size_t>(nwork));
     for (std::ostringstream& os : text) os.copyfmt(std::cout);
@@ -322,7 +352,9 @@ void LCA(const Param& par, LCAParam& lp, const Data& data, Output& out)
         std::string& slot = texts[static_cast<std::size_t>(tasks.slot(t))];
         std::cout << slot;
         slot.clear();
+        // After the mark, whose stream flushes standard output first.
         if (marks) std::cerr << ((t + 1) % 5 == 0 ? "|" : "-");
+        check_written(std::cout);
         return true;
     };
 
@@ -332,6 +364,8 @@ void LCA(const Param& par, LCAParam& lp, const Data& data, Output& out)
         for (int t; (t = tasks.take(work, u)) >= 0;) {
             text[w].str("");
             const Repeat r = run_repeat(par, work, u[0], data, trace ? &text[w] : nullptr);
+            // A string stream that could not grow has lost a line.
+            if (text[w].bad()) throw std::bad_alloc();
             best[w].consider(work, r, t);
             if (t == 0) failure = r.failure;
             if (t == repeats - 1) last = w;
@@ -339,7 +373,7 @@ void LCA(const Param& par, LCAParam& lp, const Data& data, Output& out)
             tasks.end(t, write);
         }
     };
-    fits.crew.run(nwork, worker);
+    tasks.run(fits.crew, nwork, worker);
     if (marks) std::cerr << "*\n";
     if (repeats >= 1) works[last].store(lp);
 
@@ -359,7 +393,7 @@ void LCA_each_alone(const Param& par, LCAParam& lp, Data& data, Output& out,
     const int nfit = data.nind;
     SideBySide fits(par, lp, data, nfit);
     std::vector<EmWork>& works = fits.works;
-    const int nwork = fits.shared.fits;
+    const int nwork = static_cast<int>(works.size());
 
     // Each fit's best log-likelihood, or why it failed, in its slot until
     // it is written.
@@ -403,7 +437,7 @@ void LCA_each_alone(const Param& par, LCAParam& lp, Data& data, Output& out,
             tasks.end(i, write);
         }
     };
-    fits.crew.run(nwork, worker);
+    tasks.run(fits.crew, nwork, worker);
     if (failed >= 0) {
         std::cout << "\n";
         error("The E-M fit of the distance of individual " + data.id[failed] +

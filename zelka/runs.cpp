@@ -81,9 +81,9 @@ void distance_run(Param& par, LCAParam& lp, Data& data)
         // The fits run side by side; their lines come in individual order.
         LCA_each_alone(par, lp, data, pair, [&](int i, double bestLL) {
             report_line("D", par.tag) << "\t" << data.id[i] << "\t" << bestLL - single.bestLL;
+            check_written(std::cout);
         });
     }
     std::cout << "\n";
-    std::cout.flush();
-    std::exit(0);
+    std::exit(output_status(0));
 }

@@ -6,6 +6,7 @@
 
 #include "cargs.h"
 #include "data.h"
+#include "error.h"
 #include "lcaparam.h"
 #include "memory_budget.h"
 #include "param.h"
@@ -29,10 +30,10 @@ namespace {
 
 int main(int argc, char** argv)
 {
-    CArgs args(argc, argv);
-    if (args.count > 1) usage();
+    stop_if_allocation_fails([&] {
+        CArgs args(argc, argv);
+        if (args.count > 1) usage();
 
-    stop_if_allocation_fails([] {
         Data data;
         Param par;
         LCAParam lp;
@@ -41,5 +42,5 @@ int main(int argc, char** argv)
 
         if (par.distance) distance_run(par, lp, data); else normal_run(par, lp, data);
     });
-    return 0;
+    return output_status(0);
 }

@@ -406,18 +406,89 @@ TEST(EntryPoints, StartValuesOutsideTheRangeDoNotStop)
     EXPECT_EQ(s.status, 0);
     EXPECT_NEAR(s.v[2], 1, 2e-8);
 
-    // (The t tail routine squares t, so beyond about 1e154 it no longer
-    // follows the distribution; only the p = 0.5 answer, where the tail is
-    // flat around one half far out, is checked.)
+    // With df this small both tails stay within 1e-77 of one half out to
+    // |t| = 1e300 (they fall like |t|^-df): p = 0.5 is found; for a quarter
+    // the tail is the same double at both ends of the range, so it counts
+    // as not increasing and as above the target at the upper end.
     for (double df : {1e-80, 1e-200}) {
-        for (double p : {0.25, 0.5, 0.75}) {
-            const EntryResult t = call_entry("t", 2, {p, 1 - p, 0, df});
-            EXPECT_TRUE(t.status == 0 || t.status == 1 || t.status == 2) << df << " " << p;
-            if (p == 0.5) {
-                EXPECT_EQ(t.status, 0) << df;
-                const EntryResult back = call_entry("t", 1, {0, 0, t.v[2], df});
-                EXPECT_NEAR(back.v[0], 0.5, 1e-8) << df;
-            }
+        const EntryResult half = call_entry("t", 2, {0.5, 0.5, 0, df});
+        EXPECT_EQ(half.status, 0) << df;
+        const EntryResult back = call_entry("t", 1, {0, 0, half.v[2], df});
+        EXPECT_NEAR(back.v[0], 0.5, 1e-8) << df;
+        for (double p : {0.25, 0.75}) {
+            const EntryResult r = call_entry("t", 2, {p, 1 - p, 0, df});
+            EXPECT_EQ(r.status, 2) << df << " " << p;
+            EXPECT_EQ(r.bound, 1e300) << df << " " << p;
         }
     }
+}
+
+namespace {
+
+// The quantities of a row that starts with `skip` numbers before them.
+Quantities quantities_after(const ReferenceRow& row, size_t skip)
+{
+    Quantities v{};
+    for (size_t i = skip; i < row.values.size() && i - skip < v.size(); ++i)
+        v[i - skip] = row.values[i];
+    return v;
+}
+
+// Calls `which` with the sought quantity unknown and checks it against the
+// row's exact answer (the member searched on, for a pair).
+void expect_answer(const std::string& dist, int which, const Quantities& exact, double tol,
+                   const ReferenceRow& row)
+{
+    const Sought s = sought(dist, which);
+    Quantities in = exact;
+    in[s.index] = 0.375;
+    if (s.partner >= 0)
+        in[s.partner] = 0.375;
+    const EntryResult r = call_entry(dist, which, in);
+    const std::string what = dist + " which " + std::to_string(which) + " line " + std::to_string(row.line);
+    ASSERT_EQ(r.status, 0) << what << " bound " << r.bound;
+    const bool lower = noncentral(dist) || exact[0] <= exact[1];
+    const int member = s.partner < 0 || lower ? s.index : s.partner;
+    EXPECT_LE(relative_error(r.v[member], exact[member]), tol)
+        << what << ": got " << r.v[member] << ", expected " << exact[member];
+    if (s.partner >= 0) {
+        const int partner = member == s.index ? s.partner : s.index;
+        EXPECT_EQ(r.v[partner], 1.0 - r.v[member]) << what;
+    }
+}
+
+}  // namespace
+
+// Targets of 1e-200 and 1e-300 on either tail, for every entry point that
+// searches, and t quantiles beyond |t| = 1.34e154 (where t^2 overflows): the
+// function values the zero finder compares are that small. The central
+// answers come to the searches' relative tolerance; the noncentral ones as
+// close as their series allow (a relative error of eps in the tail moves
+// the answer by eps over the tail's logarithmic slope, about 25 to 600 here).
+TEST(EntryPoints, FarTargets)
+{
+    const auto all = load_reference("cdf.txt");
+    size_t rows = 0;
+    for (const char* dist : distributions) {
+        for (const ReferenceRow& row : rows_named(all, std::string("far_") + dist)) {
+            ++rows;
+            const double tol = std::string(dist) == "chn" ? 1e-6 : std::string(dist) == "fnc" ? 1e-5 : 2e-8;
+            expect_answer(dist, static_cast<int>(row.values[0]), quantities_after(row, 1), tol, row);
+        }
+    }
+    EXPECT_EQ(rows, 54u);
+}
+
+// The noncentral F's dfn at f = 0.5, dfd = 10: the lower tail falls from
+// e^(-pnonc/2) at dfn -> 0 to about 0.029 as dfn grows, so every p between
+// has an answer. The search first asks for the tail at dfn = 1e-300. The
+// tail's logarithmic slope in dfn is about -0.5, so the series' error of up
+// to a few times 1e-4 of the tail moves the answer by up to about twice
+// that.
+TEST(EntryPoints, NoncentralFNumeratorDegreesOfFreedom)
+{
+    const auto rows = rows_named(load_reference("cdf.txt"), "fnc_dfn");
+    ASSERT_EQ(rows.size(), 6u);
+    for (const ReferenceRow& row : rows)
+        expect_answer("fnc", 3, quantities_after(row, 0), 1e-3, row);
 }

@@ -120,6 +120,9 @@ void check_series(const std::string& name, double tol)
 TEST(Cumulative, NoncentralChiSquareSeries)
 {
     check_series("cumchn", 1e-5);
+    // Tiny x and df: the sum at the centre is negligible (or 0) and the
+    // terms below it carry the tail, some of them formed from logarithms.
+    check_series("cumchn_small", 1e-5);
     // Noncentrality in the thousands: the Poisson weights are so flat that
     // the 1e-5 rule stops well inside their spread.
     check_series("cumchn_thousands", 1e-3);
@@ -128,21 +131,22 @@ TEST(Cumulative, NoncentralChiSquareSeries)
 TEST(Cumulative, NoncentralFSeries)
 {
     check_series("cumfnc", 1e-4);
+    // Tiny f and dfn: as for the chi-square, down to a lower tail of 1e-300.
+    check_series("cumfnc_small", 1e-4);
     check_series("cumfnc_thousands", 5e-3);
 }
 
-// A running sum below 1e-20 ends the F series before its backward step, so
-// lower tails below that come out only to within 1e-20.
-TEST(Cumulative, NoncentralFBelowItsFloorIsAbsolute)
+// A negligible centre with a noncentrality of 1e10 (seventy thousand
+// standard deviations of the Poisson weights above 0): the sums end within
+// their reach, on a lower tail of about e^(-5e9), which is 0.
+TEST(Cumulative, NoncentralSeriesFromANegligibleCentreEnd)
 {
-    const std::vector<ReferenceRow> rows = rows_named(load_reference("cumulative.txt"), "cumfnc_below_floor");
-    ASSERT_EQ(rows.size(), 2u);
-    for (const ReferenceRow& row : rows) {
+    for (const std::vector<double>& v :
+         {std::vector<double>{1e-30, 1e-10, 1e10}, std::vector<double>{1e-30, 1e-10, 10.0, 1e10}}) {
         double cum = -1.0, ccum = -1.0;
-        call_noncentral(row.values, 4, &cum, &ccum);
-        EXPECT_GE(cum, 0.0) << row.line;
-        EXPECT_LE(std::fabs(cum - row.values[4]), 1e-20) << row.line;
-        EXPECT_EQ(ccum, 1.0) << row.line;
+        call_noncentral(v, v.size(), &cum, &ccum);
+        EXPECT_EQ(cum, 0.0) << v.size();
+        EXPECT_EQ(ccum, 1.0) << v.size();
     }
 }
 

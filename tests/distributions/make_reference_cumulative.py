@@ -111,8 +111,11 @@ def noncentral_f(f, dfn, dfd, pnonc):
     lower = upper = mp.mpf(0)
     for j, w in poisson_weights(xnonc):
         a = m(dfn) / 2 + j
-        lower += w * mp.betainc(a, b, 0, x, regularized=True)
-        upper += w * mp.betainc(b, a, 0, y, regularized=True)
+        term = mp.betainc(a, b, 0, x, regularized=True)
+        lower += w * term
+        # Where x is far below the working precision, y rounds to 1; the
+        # complement then loses nothing that shows at 40 digits.
+        upper += w * (1 - term if x < mp.mpf("1e-30") else mp.betainc(b, a, 0, y, regularized=True))
     return lower, upper
 
 
@@ -203,7 +206,10 @@ for f, dfn, dfd in [(1.0, 5.0, 10.0), (3.5, 2.0, 7.0), (0.2, 12.0, 3.0), (1e30, 
 
 comment("cumt t df  lower upper")
 for t, df in [(0.0, 5.0), (2.0, 5.0), (-2.0, 5.0), (1.0, 1.0), (-0.125, 30.0), (-1e30, 10.0),
-              (1e30, 10.0), (-40.0, 200.0), (4.0, 0.5)]:
+              (1e30, 10.0), (-40.0, 200.0), (4.0, 0.5),
+              # beyond |t| = 1.34e154, where t^2 overflows
+              (-1e200, 0.1), (1e200, 0.1), (-1e300, 0.5), (-1e160, 1.5), (3e154, 1.0),
+              (-1.5e154, 1.0)]:
     tt = m(t) ** 2
     if tt == 0:
         far = mp.mpf(1)
@@ -239,6 +245,12 @@ for x, df, pnonc in [(5.0, 3.0, 2.0), (0.5, 1.0, 0.5), (50.0, 10.0, 30.0), (1e-5
     lower, upper = noncentral_chi2(x, df, pnonc)
     row("cumchn", [x, df, pnonc], [lower, upper])
 
+comment("cumchn_small x df pnonc  lower upper (tiny x and df: the terms below the centre carry the tail)")
+for x, df, pnonc in [(1e-30, 1e-10, 4.0), (1e-30, 1e-10, 40.0), (1e-3, 0.01, 30.0), (1e-20, 0.5, 10.0),
+                     (0.5, 50.0, 6.0), (0.16296736820019164, 154.9870549345071, 80.39797529543922)]:
+    lower, upper = noncentral_chi2(x, df, pnonc)
+    row("cumchn_small", [x, df, pnonc], [lower, upper])
+
 comment("cumchn_thousands x df pnonc  lower upper")
 for x, df, pnonc in [(2100.0, 5.0, 2000.0), (1800.0, 5.0, 2000.0), (5200.0, 20.0, 5000.0)]:
     lower, upper = noncentral_chi2(x, df, pnonc)
@@ -251,10 +263,12 @@ for f, dfn, dfd, pnonc in [(2.0, 4.0, 12.0, 3.0), (1.0, 5.0, 10.0, 0.5), (3e-3, 
     lower, upper = noncentral_f(f, dfn, dfd, pnonc)
     row("cumfnc", [f, dfn, dfd, pnonc], [lower, upper])
 
-comment("cumfnc_below_floor f dfn dfd pnonc  lower upper (lower tail below the series' floor of 1e-20)")
-for f, dfn, dfd, pnonc in [(1e-30, 20.0, 2.0, 1.0), (1e-3, 10.0, 4.0, 40.0)]:
+comment("cumfnc_small f dfn dfd pnonc  lower upper (tiny f and dfn: the terms below the centre carry the tail)")
+for f, dfn, dfd, pnonc in [(1e-30, 20.0, 2.0, 1.0), (1e-3, 10.0, 4.0, 40.0), (0.5, 1e-100, 10.0, 1.0),
+                           (0.5, 1e-300, 10.0, 5.0), (1e-20, 0.5, 10.0, 4.0), (1e-3, 50.0, 0.5, 4.5),
+                           (1e-4, 200.0, 10.0, 169.0)]:
     lower, upper = noncentral_f(f, dfn, dfd, pnonc)
-    row("cumfnc_below_floor", [f, dfn, dfd, pnonc], [lower, upper])
+    row("cumfnc_small", [f, dfn, dfd, pnonc], [lower, upper])
 
 comment("cumfnc_thousands f dfn dfd pnonc  lower upper")
 for f, dfn, dfd, pnonc in [(200.0, 10.0, 50.0, 2000.0), (150.0, 10.0, 50.0, 2000.0)]:

@@ -312,6 +312,29 @@ TEST(ZeroFinder, FindsZerosOfHardFunctions)
     }
 }
 
+// Function values near the smallest doubles, as for a tail target of
+// 1e-300: their products underflow, yet the zero finder asks for the same
+// points as for the function 2^900 times larger (a power of 2 changes no
+// step of the method), and ends on the same zero.
+TEST(ZeroFinder, TinyFunctionValuesTakeTheSameSteps)
+{
+    const double scale = std::ldexp(1.0, -900);  // about 1e-271
+    const Function functions[] = {
+        [](double x) { return std::cos(x) - x; },
+        [](double x) { return std::exp(-x) - 0.5; },
+        [](double x) { return std::pow(x - 0.5, 3.0); },
+    };
+    for (const Function& f : functions) {
+        const ZeroOutcome plain = zero_finder(0, 1, f);
+        const ZeroOutcome tiny = zero_finder(0, 1, [&f, scale](double x) { return scale * f(x); });
+        EXPECT_EQ(plain.status, 0);
+        EXPECT_EQ(tiny.status, 0);
+        EXPECT_EQ(tiny.asked, plain.asked);
+        EXPECT_EQ(tiny.xlo, plain.xlo);
+        EXPECT_EQ(tiny.xhi, plain.xhi);
+    }
+}
+
 // Same sign at both bracket ends: status -1 after two requests; qleft says
 // the zero lies below the bracket (the value at the upper end is farther from
 // 0), qhi the sign of the values.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +14,11 @@
 #include <stdexcept>
 
 RunResult run_program(const std::vector<std::string>& argv, const std::string& input,
-                      const std::string& workdir)
+                      const std::string& workdir, const ChildSettings& settings)
 {
+    // Made before the fork: the child only calls what allocates nothing.
+    std::vector<std::vector<char>> env;
+    for (const std::string& e : settings.env) env.emplace_back(e.c_str(), e.c_str() + e.size() + 1);
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe failed");
     signal(SIGPIPE, SIG_IGN);
@@ -27,6 +31,21 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& i
         dup2(err_pipe[1], 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
         if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(126);
+        for (std::vector<char>& e : env) putenv(e.data());
+        if (!settings.stdout_file.empty()) {
+            const int fd = open(settings.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+            close(fd);
+        } else if (settings.stdout_reader_gone) {
+            int gone[2];
+            if (pipe(gone) != 0 || dup2(gone[1], 1) < 0) _exit(126);
+            close(gone[0]);
+            close(gone[1]);
+        }
+        if (settings.address_space > 0) {
+            const rlimit limit{settings.address_space, settings.address_space};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        }
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
