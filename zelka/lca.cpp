@@ -23,6 +23,7 @@
 #include "lcaparam.h"
 #include "output.h"
 #include "param.h"
+#include "rounding_convergence.h"
 
 namespace {
 
@@ -86,12 +87,15 @@ struct Repeat {
 };
 
 // One repeat from the start values u, with its trace lines (VERBOSE2,
-// VERBOSE3) on os when that is given.
+// VERBOSE3) on os when that is given. It ends when the log-likelihood
+// changes by no more than TOL, or when it can no longer change by more
+// than its own rounding (a TOL below that would never be met).
 Repeat run_repeat(const Param& par, EmWork& work, const std::vector<double>& u, const Data& data, std::ostream* os)
 {
     Repeat r;
     work.start(u);
     long double change = 0.0L;
+    RoundingConvergence rounding;
     do {
         ++r.iterations;
         const long double LLprev = r.LL;
@@ -101,7 +105,7 @@ Repeat run_repeat(const Param& par, EmWork& work, const std::vector<double>& u, 
         if (!std::isfinite(r.LL) && r.failure.empty()) r.failure = failure_reason(work, data);
         if (os && par.verbose3) write_iteration(*os, par, work, r.LL, change);
         // A change that is not a number fails both tests and ends the repeat.
-    } while (change < -par.tol || change > par.tol);
+    } while ((change < -par.tol || change > par.tol) && !rounding.reached(r.LL));
     if (os) write_repeat(*os, par, work, r.LL, r.iterations);
     return r;
 }

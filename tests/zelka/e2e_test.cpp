@@ -20,6 +20,7 @@
 namespace {
 
 const std::string dir = std::string(TEST_DATA_DIR) + "/e2e";
+const std::string example_dir = std::string(TEST_DATA_DIR) + "/../../../examples/zelka";
 
 RunResult run_fixture(const std::string& name)
 {
@@ -56,9 +57,11 @@ std::string marks(int n)
 TEST(EndToEnd, WholeReports)
 {
     struct Case {
-        const char* name;
-        int repeats;  // 0: no progress marks
+        const char* name;  // NAME.par, and the report expected/NAME.out
+        int repeats;       // 0: no progress marks
         const char* covers;
+        // Instead of NAME.par, the bundled example with this TOL.
+        const char* example_tol = nullptr;
     };
     const Case cases[] = {
         {"basic", 3, "every section option: VERBOSE1 ENTROPY LOCINFO CSLOCINFO"},
@@ -75,10 +78,24 @@ TEST(EndToEnd, WholeReports)
         {"wide", 2, "nine classes and six sources (the estimation's kernels for any width)"},
         {"distance", 0, "DISTANCE"},
         {"distance_classes", 0, "DISTANCE ignoring class and verbosity keywords"},
+        // Fits whose log-likelihood cycles at rounding, with changes above
+        // these TOLs, end once it cycles. Checked: the example's report is
+        // the one a TOL of 1.8e-15 gives (as small as ends without the
+        // cycle rule), and the one the reference model gives at 1e-10, but
+        // for the iterations of the best repeat (1149, 727): that repeat
+        // creeps up by rounding steps until a change of exactly 0 at
+        // iteration 1217, while others cycle. The distances are those of
+        // TOL 1e-15, and of the reference model at 1e-10.
+        {"example_tol", 10, "a TOL below the rounding of the log-likelihood", "1e-20"},
+        {"distance_rounding", 0, "DISTANCE at a TOL below the rounding of the log-likelihood"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.covers);
-        const RunResult r = run_fixture(c.name);
+        const RunResult r =
+            c.example_tol ? run_program({ZELKA_PATH},
+                                        read_file(example_dir + "/example.par") + "TOL " + c.example_tol + "\n",
+                                        example_dir)
+                          : run_fixture(c.name);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, read_file(dir + "/expected/" + c.name + ".out"));
         EXPECT_EQ(r.err, c.repeats > 0 ? marks(c.repeats) : "");
@@ -180,7 +197,7 @@ TEST(EndToEnd, SameOutputOnOneAndFourThreads)
                              {dir, "Window\nDATAFILE basic.raw ALLELE 6 CLASS 2 REPEAT 300 VERBOSE2 TAG w\n"}};
     for (const char* name : {"basic", "verbose2", "verbose3", "verbose23", "min", "group", "fixed", "haploid", "hwd",
                              "admix_pairs", "admix_auto", "wide", "distance", "distance_classes", "distance_group",
-                             "many", "fail_a2"})
+                             "distance_rounding", "many", "fail_a2"})
         runs.push_back({dir, read_file(dir + "/" + name + ".par")});
 
     for (const Run& run : runs) {
