@@ -19,6 +19,9 @@ namespace {
 std::atomic<bool> ending{false};
 thread_local bool ending_here = false;
 
+// Standard error holds progress marks with no line end yet.
+std::atomic<bool> open_line_on_stderr{false};
+
 void claim_the_end()
 {
     if (!ending.exchange(true)) {
@@ -55,6 +58,7 @@ int failed_output(int status, int err, const char* fatal)
     const char* reason = err != 0 ? std::strerror(err) : nullptr;
     const char* const colon = reason ? ": " : "";
     if (!reason) reason = "";
+    if (open_line_on_stderr.load()) std::fputc('\n', stderr);
     if (fatal)
         std::fprintf(stderr, "Error detected! : %s (the report could not be written to standard output%s%s)\n",
                      fatal, colon, reason);
@@ -102,6 +106,11 @@ void error(const char* msg)
 int output_status(int status)
 {
     return flushed_status(status, nullptr);
+}
+
+void note_open_line_on_stderr(bool open)
+{
+    open_line_on_stderr.store(open);
 }
 
 void check_written(const std::ostream& os)

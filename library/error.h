@@ -35,6 +35,11 @@ public:
     const int err;
 };
 
+// Says whether standard error holds an unfinished line (progress marks
+// with no line end yet), so that a line the routines above write there
+// starts on a line of its own.
+void note_open_line_on_stderr(bool open);
+
 // Throws OutputFailure when `os` could not take what was written to it.
 void check_written(const std::ostream& os);
 

@@ -353,7 +353,10 @@ void LCA(const Param& par, LCAParam& lp, const Data& data, Output& out)
         std::cout << slot;
         slot.clear();
         // After the mark, whose stream flushes standard output first.
-        if (marks) std::cerr << ((t + 1) % 5 == 0 ? "|" : "-");
+        if (marks) {
+            std::cerr << ((t + 1) % 5 == 0 ? "|" : "-");
+            note_open_line_on_stderr(true);
+        }
         check_written(std::cout);
         return true;
     };
@@ -374,7 +377,10 @@ void LCA(const Param& par, LCAParam& lp, const Data& data, Output& out)
         }
     };
     tasks.run(fits.crew, nwork, worker);
-    if (marks) std::cerr << "*\n";
+    if (marks) {
+        std::cerr << "*\n";
+        note_open_line_on_stderr(false);
+    }
     if (repeats >= 1) works[last].store(lp);
 
     const Best* overall = best_of(best);

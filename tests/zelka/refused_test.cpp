@@ -177,7 +177,7 @@ TEST(Refused, ReportThatCannotBeWritten)
         std::string par;
         bool reader_gone;  // else /dev/full
         int status;
-        std::string err;   // standard error ends with this; what comes before is progress marks
+        std::string err;   // standard error ends with this; before it, progress marks and a line end
     };
     const std::vector<Case> cases = {
         {"minimal line", read_file(dir + "/min.par"), false, 1, full},
@@ -197,6 +197,13 @@ TEST(Refused, ReportThatCannotBeWritten)
         const RunResult r = run_on(c.par, 4, settings);
         EXPECT_EQ(r.status, c.status);
         EXPECT_TRUE(ends_with(r.err, c.err)) << tail(r.err);
-        EXPECT_TRUE(starts_with(one.err, r.err.substr(0, r.err.size() - c.err.size()))) << tail(r.err);
+        // The error line starts a line of its own, after the marks written
+        // before the failure (those of a run on one thread, cut short).
+        std::string marks = r.err.substr(0, r.err.size() - c.err.size());
+        if (!c.err.empty() && !marks.empty()) {
+            EXPECT_EQ(marks.back(), '\n') << tail(r.err);
+            marks.pop_back();
+        }
+        EXPECT_TRUE(starts_with(one.err, marks)) << tail(r.err);
     }
 }
