@@ -107,7 +107,8 @@ void Data::load(Param& par)
     int parts = 1;
     auto first_of = [&](int part) {
         if (part == parts) return nind;
-        const long long k = static_cast<long long>(nind) * part / parts / starts.stride;
+        // The record whose start the count kept, at or before the even split.
+        const long long k = part_start(nind, part, parts) / starts.stride;
         return static_cast<int>(k * starts.stride);
     };
     std::vector<Stretch> stretches;
@@ -435,7 +436,7 @@ void Data::process(const Param& par)
         std::copy(code1.data[at].begin(), code1.data[at].end(), ucode1.data[at].begin());
         std::copy(code2.data[at].begin(), code2.data[at].end(), ucode2.data[at].begin());
     };
-    auto first_of = [&](int part) { return static_cast<int>(static_cast<long long>(nind) * part / parts); };
+    auto first_of = [&](int part) { return part_start(nind, part, parts); };
     // The tables are made here, on the calling thread: memory that a
     // stretch's own thread allocated would stay with that thread's free
     // lists once let go, where the E-M's arrays would not find it.

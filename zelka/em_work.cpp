@@ -67,8 +67,8 @@ EmCodes::EmCodes(const Param& par, const Data& data)
     nmissing.assign(static_cast<std::size_t>(nloci), 0);
     const int parts = set_up_parts(static_cast<double>(nunit) * nloci);
     run_parts(parts, [&](int part) {
-        const int first_block = static_cast<int>(static_cast<long long>(nblock) * part / parts);
-        const int last_block = static_cast<int>(static_cast<long long>(nblock) * (part + 1) / parts);
+        const int first_block = part_start(nblock, part, parts);
+        const int last_block = part_start(nblock, part + 1, parts);
         for (int j0 = 0; j0 < nunit; j0 += UNIT_TILE) {
             const int j1 = std::min(nunit, j0 + UNIT_TILE);
             for (int b = first_block; b < last_block; ++b) {

@@ -1,9 +1,10 @@
 #pragma once
 // The set-up's work on large data split into parts that run on threads of
 // their own: sizing the genotype tables (the first touch of fresh memory is
-// the largest single cost of the set-up) and building the E-M's codes.
-// Each part writes storage of its own, so the result is the same on any
-// number of threads.
+// the largest single cost of the set-up), reading and coding the genotypes
+// of stretches of individuals, and building the E-M's codes. Each part
+// writes storage of its own, so the result is the same on any number of
+// threads.
 
 #include <functional>
 
@@ -11,6 +12,13 @@
 // genotypes at most, and no more than the threads the E-M may use. Small
 // data stays in one part, on the calling thread.
 int set_up_parts(double cells);
+
+// The first of `count` items that part `part` of `parts` takes, the parts
+// being as equal as whole items allow; count for part == parts.
+inline int part_start(int count, int part, int parts)
+{
+    return static_cast<int>(static_cast<long long>(count) * part / parts);
+}
 
 // Runs part(k) for k = 0 .. parts - 1, part 0 on the calling thread and the
 // others on the members of a crew, and returns when all have ended. An

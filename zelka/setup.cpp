@@ -169,8 +169,8 @@ void shape_genotype_tables(std::initializer_list<IntMatrix*> tables, int rows, i
     }
     const int parts = set_up_parts(static_cast<double>(rows) * cols * static_cast<double>(tables.size()));
     run_parts(parts, [&](int part) {
-        const auto first = static_cast<std::size_t>(static_cast<long long>(rows) * part / parts);
-        const auto last = static_cast<std::size_t>(static_cast<long long>(rows) * (part + 1) / parts);
+        const auto first = static_cast<std::size_t>(part_start(rows, part, parts));
+        const auto last = static_cast<std::size_t>(part_start(rows, part + 1, parts));
         for (IntMatrix* table : tables)
             for (std::size_t i = first; i < last; ++i) table->data[i].resize(static_cast<std::size_t>(cols), 0);
     });

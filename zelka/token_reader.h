@@ -8,10 +8,9 @@
 // other character belongs to a field, except NUL, which no text file holds:
 // it ends the reading with a message naming the file and line (the fatal
 // error of the run), as does a field longer than max_field_length. The
-// file is read in large blocks into one
-// buffer, so that it is never held whole nor split into one string per
-// field: fields are counted, read as integers or handed out as views in
-// place.
+// file is read in large blocks into one buffer, so that it is never held
+// whole nor split into one string per field: fields are counted, read as
+// integers or handed out as views in place.
 //
 // The buffer always holds a NUL just after the characters read. A scan over
 // field characters or separators therefore needs no bound: it stops at that
@@ -114,9 +113,10 @@ public:
 
     // Reads the next `count` fields of the current line as next_integer
     // does into out[0 .. count - 1], in place while they end within the
-    // buffer (up to nine digits: the common case). Returns how many it read: fewer when it met a field that is
-    // not a whole integer, or the line's end; `found` and `field` then tell
-    // what next_integer would have told of that field.
+    // buffer (up to nine digits: the common case). Returns how many it
+    // read: fewer when it met a field that is not a whole integer, or the
+    // line's end; `found` and `field` then tell what next_integer would
+    // have told of that field.
     std::size_t read_integers(int* out, std::size_t count, Integer& found, std::string_view& field);
 
     // Counts the fields left on the current line without handing them
