@@ -40,18 +40,25 @@
 # Compare the ratios of one run. Not part of the tests.
 #
 # Usage: bench/run_bench.sh [build-dir [cases]]
-#   build-dir: default build-bench; cases: the letters of the cases to run,
-#   separated by commas (default all: a,m,c,b,s,s1,d,e)
+#   build-dir: absolute, or relative to the directory the script is called
+#   from (default: build-bench in the project root); cases: the letters of
+#   the cases to run, separated by commas (default all: a,m,c,b,s,s1,d,e)
 set -euo pipefail
+# The build directory as an absolute path, taken before the cd to the root.
+build=${1:-}
+case $build in
+  "") build=$(cd "$(dirname "$0")/.." && pwd)/build-bench ;;
+  /*) ;;
+  *) build=$(pwd)/$build ;;
+esac
 cd "$(dirname "$0")/.."
-build=${1:-build-bench}
 cases=${2:-a,m,c,b,s,s1,d,e}
 threads=$(nproc 2>/dev/null || echo 4)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZT_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$threads" --target zelka em_pass setup_time >/dev/null
-zelka=$(pwd)/$build/zelka/zelka
-em_pass=$(pwd)/$build/zelka/em_pass
-setup_time=$(pwd)/$build/zelka/setup_time
+zelka=$build/zelka/zelka
+em_pass=$build/zelka/em_pass
+setup_time=$build/zelka/setup_time
 
 # Peak memory needs GNU time (its -f option); other time commands have none.
 gnu_time=""
