@@ -17,8 +17,8 @@ namespace {
 const double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
 // A sum below this at the centre of a noncentral series is negligible: the
-// terms below the centre may still carry the tail, so both directions then
-// end on the size of what is still to come rather than on the sum.
+// series' own stops (which end on the sum) no longer apply, and the sum is
+// taken from its largest term instead (`sum_from_largest_term`).
 const double negligible_sum = 1.0e-20;
 
 // The index of the largest Poisson weight of a noncentral series: xnonc
@@ -35,52 +35,196 @@ bool central_index(double xnonc, std::int64_t* icent)
     return true;
 }
 
+// ln(e^(-xnonc) xnonc^i / i!): the logarithm of a Poisson weight.
+double log_poisson_weight(double xnonc, std::int64_t i)
+{
+    double T1 = static_cast<double>(i) + 1.0;
+    return -xnonc + static_cast<double>(i) * std::log(xnonc) - alngam(&T1);
+}
+
 // e^(-xnonc) xnonc^icent / icent!: the Poisson weight at the centre.
 double central_weight(double xnonc, std::int64_t icent)
 {
-    double T1 = static_cast<double>(icent) + 1.0;
-    return std::exp(-xnonc + static_cast<double>(icent) * std::log(xnonc) - alngam(&T1));
+    return std::exp(log_poisson_weight(xnonc, icent));
 }
 
-// A bound on the Poisson weights below index k, w_0 + ... + w_(k-1), from
-// w_k: each is at most w_(k-1) = w_k k / xnonc, and going down they fall at
-// least by the ratio (k - 1) / xnonc, which is below 1 at or below the
-// centre.
-double weights_below(double wk, std::int64_t k, double xnonc)
+// The central lower tails F(a) that a noncentral series mixes, as functions
+// of their shape a. Both obey F(a) = G(a) + F(a + 1), where G(a) is the
+// closed-form fall and G(a + 1) = rho(a) G(a); `rho_bound(a)` bounds rho
+// at every shape from a up, and `rho_falls` says whether rho never rises
+// with a.
+
+// Chi-square at x = 2y with 2a degrees of freedom: F(a) = P(a, y),
+// G(a) = y^a e^(-y) / Gamma(a + 1), rho(a) = y / (a + 1).
+struct GammaTails {
+    double y;
+    double log_y;
+
+    double log_g(double a) const
+    {
+        double T1 = a + 1.0;
+        return a * log_y - y - alngam(&T1);
+    }
+    double rho(double a) const { return y / (a + 1.0); }
+    double rho_bound(double a) const { return rho(a); }
+    bool rho_falls() const { return true; }
+    double tail(double a) const
+    {
+        double shape = a;
+        double yy = y;
+        double lower;
+        double upper;
+        cumgam(&yy, &shape, &lower, &upper);
+        return lower;
+    }
+};
+
+// Beta at x (y = 1 - x) with parameters a and b: F(a) = I_x(a, b),
+// G(a) = x^a y^b / (a B(a, b)), rho(a) = (a + b) x / (a + 1), which falls
+// toward x when b > 1 and rises toward it when b < 1.
+struct BetaTails {
+    double x;
+    double y;
+    double b;
+    double log_x;
+    double log_y;
+
+    double log_g(double a) const
+    {
+        double aa = a;
+        double bb = b;
+        return a * log_x + b * log_y - std::log(a) - betaln(&aa, &bb);
+    }
+    double rho(double a) const { return (a + b) * x / (a + 1.0); }
+    double rho_bound(double a) const { return fifdmax1(rho(a), x); }
+    bool rho_falls() const { return b >= 1.0; }
+    double tail(double a) const
+    {
+        double aa = a;
+        double bb = b;
+        double xx = x;
+        double yy = y;
+        double lower;
+        double upper;
+        int ierr;
+        bratio(&aa, &bb, &xx, &yy, &lower, &upper, &ierr);
+        return lower;
+    }
+};
+
+// The Poisson mixture sum_i w_i F(a0 + i), w_i = e^(-xnonc) xnonc^i / i!,
+// for a series whose sum at the centre is negligible. The terms that carry
+// it may then lie far below the centre, near index 0, where the centre's
+// recurrences reach only after a number of steps that grows with xnonc.
+//
+// Each term is written T_i = D_i N_i, with D_i = w_i G(a0 + i) in closed
+// form and N_i = F(a0 + i) / G(a0 + i) = 1 + rho(a0 + i) N_(i+1) >= 1.
+// D_(i+1) / D_i = xnonc rho(a0 + i) / (i + 1) falls with i, so D has one
+// peak, found by bisection; the terms are kept relative to D there (so
+// that neither they nor the sum underflow) and summed:
+// 1. up from the peak, on D alone, to the first index t beyond which the
+//    terms, bounded through N <= 1 / (1 - rho_bound) or through F <= 1,
+//    are below `tol` of the term at the peak (and so of the sum);
+// 2. N_t from F directly, once;
+// 3. down from t with the recurrence for N, which only adds (the one that
+//    runs upward subtracts and loses the digits of a small F), until the
+//    terms still below are bounded below `tol` of the sum, or index 0.
+// Below i the terms fall at least as fast as T_(i-1) / T_i where rho falls
+// (the terms are then log-concave in i); where it rises N_i bounds the N
+// below, and the fall of D from index 1 on bounds the rest. Work grows
+// with the spread of the terms, about the square root of the peak's index.
+template <class Tails>
+double sum_from_largest_term(const Tails& tails, double a0, double xnonc, std::int64_t icent,
+                             double tol)
 {
-    if (k <= 0)
+    const auto shape = [a0](std::int64_t i) { return a0 + static_cast<double>(i); };
+    // D_(i+1) / D_i.
+    const auto rise = [&](std::int64_t i) {
+        return xnonc / (static_cast<double>(i) + 1.0) * tails.rho(shape(i));
+    };
+    const auto log_d = [&](std::int64_t i) {
+        return log_poisson_weight(xnonc, i) + tails.log_g(shape(i));
+    };
+
+    // The peak of D: the first index in [0, icent] where D stops rising.
+    std::int64_t lo = 0;
+    std::int64_t hi = icent;
+    if (rise(hi) <= 1.0) {
+        while (lo < hi) {
+            const std::int64_t mid = lo + (hi - lo) / 2;
+            if (rise(mid) <= 1.0)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+    } else {
+        lo = hi;
+    }
+    const std::int64_t peak = lo;
+    const double log_ref = log_d(peak);
+    if (std::isnan(log_ref))
+        return not_a_number;
+    if (log_ref == -std::numeric_limits<double>::infinity())
         return 0.0;
-    const double kk = static_cast<double>(k);
-    const double next = wk * kk / xnonc;
-    const double ratio = (kk - 1.0) / xnonc;
-    const double count = ratio < 1.0 ? fifdmin1(kk, 1.0 / (1.0 - ratio)) : kk;
-    return next * count;
-}
 
-// Steps a backward sum may take past its centre when the sum there is
-// negligible: ten standard deviations of the Poisson weights, beyond which
-// they hold less than 1e-23 of the mass.
-std::int64_t backward_reach(double xnonc)
-{
-    return 1 + static_cast<std::int64_t>(10.0 * std::sqrt(xnonc));
-}
+    // 1. Up to t, with e = D_t / D_peak. Two bounds end it: the one on D
+    // and N above, and, since every F is at most 1, the Poisson weights
+    // above t (log_w = ln(w_t / D_peak)), which serves where rho_bound
+    // reaches 1 (x rounded to 1). It stops short of the subnormal doubles,
+    // so that e keeps its digits for the way back down.
+    std::int64_t t = peak;
+    double e = 1.0;
+    double log_w = log_poisson_weight(xnonc, peak) - log_ref;
+    const double log_tol = std::log(tol);
+    for (;;) {
+        const double rb = tails.rho_bound(shape(t));
+        const double u = xnonc / (static_cast<double>(t) + 1.0);
+        const double ub = u * rb;
+        if (rb < 1.0 && ub < 1.0 && e / (1.0 - rb) * ub / (1.0 - ub) < tol)
+            break;
+        if (u < 1.0 && log_w + std::log(u / (1.0 - u)) < log_tol)
+            break;
+        const double e_next = e * rise(t);
+        if (!(e_next >= DBL_MIN))
+            break;  // the rest is below the normal doubles, or NaN
+        e = e_next;
+        log_w += std::log(u);
+        ++t;
+    }
 
-// Whether a backward sum that started from a negligible centre goes on: the
-// weights still to come (every term is a weight times a probability) could
-// add more than eps of the sum, and the sum is within its reach.
-bool weights_to_come_matter(double wt, std::int64_t i, double xnonc, double sum, double eps,
-                            std::int64_t steps, std::int64_t reach)
-{
-    return i > 0 && steps < reach && !std::isnan(sum) && !(weights_below(wt, i, xnonc) < eps * sum);
-}
+    // 2. N_t from the tail itself; where that underflows, 1 (its least
+    // value), an error that the recurrence shrinks by rho at each step down.
+    double n = 1.0;
+    const double f_t = tails.tail(shape(t));
+    if (f_t >= DBL_MIN) {
+        const double log_n = std::log(f_t) - tails.log_g(shape(t));
+        if (std::isfinite(log_n))
+            n = fifdmax1(1.0, std::exp(log_n));
+    }
 
-// Whether a forward sum that is still negligible goes on after adding
-// `term`: the terms fall above the centre, so it ends on the first one not
-// above eps of the sum (a sum and term of 0 included), or past its reach.
-bool negligible_forward_goes_on(double term, double sum, double eps, std::int64_t steps,
-                                std::int64_t reach)
-{
-    return term > eps * sum && steps < reach;
+    // 3. Down from t.
+    const double e_zero = tails.rho_falls() ? 0.0 : std::exp(log_d(0) - log_ref);
+    double term = e * n;
+    double sum = term;
+    for (std::int64_t i = t; i > 0 && !std::isnan(sum); --i) {
+        const double e_next = e / rise(i - 1);
+        const double n_next = 1.0 + tails.rho(shape(i - 1)) * n;
+        const double next = e_next * n_next;
+        if (tails.rho_falls()) {
+            const double q = next / term;
+            if (q < 1.0 && term * q / (1.0 - q) < tol * sum)
+                break;
+        } else if (i >= 2) {
+            const double q = e_next / e;
+            if (q < 1.0 && n * (e * q / (1.0 - q) + e_zero) < tol * sum)
+                break;
+        }
+        sum += next;
+        term = next;
+        e = e_next;
+        n = n_next;
+    }
+    return std::exp(log_ref + std::log(sum));
 }
 
 // The beta arguments of an F value: x = prod / (dfd + prod) and
@@ -354,26 +498,24 @@ void cumchn(double* x, double* df, double* pnonc, double* cum, double* ccum)
     double pcent;
     cumchi(x, &T2, &pcent, ccum);
 
+    double sum = centwt * pcent;
+    if (sum < negligible_sum) {
+        // The terms that carry the tail lie below the centre, where x is
+        // small beside the degrees of freedom.
+        const GammaTails tails{chid2, std::log(chid2)};
+        *cum = std::isfinite(*df) ? sum_from_largest_term(tails, *df / 2.0, xnonc, icent, 1e-3 * eps)
+                                  : not_a_number;
+        *ccum = 0.5 + (0.5 - *cum);
+        return;
+    }
+
     // The fall of that distribution function when its degrees of freedom
     // rise by 2; the neighbouring falls follow by recurrence.
     double dfd2 = (*df + 2.0 * static_cast<double>(icent)) / 2.0;
     double T3 = 1.0 + dfd2;
     const double centaj = std::exp(dfd2 * std::log(chid2) - chid2 - alngam(&T3));
 
-    double sum = centwt * pcent;
-
-    // Backward: weights and distribution functions below the centre. From
-    // a centre whose sum is not negligible, the sum stops on its first term
-    // below eps of the sum. From a negligible one the terms below can still
-    // carry the tail (small df and x): the sum goes on while the weights
-    // still to come could matter, within the reach of the weights. A fall
-    // adj that underflowed (below the normal doubles) is followed in
-    // logarithms until it is a normal double again.
-    const bool from_negligible = sum < negligible_sum;
-    const std::int64_t reach = backward_reach(xnonc);
-    const double log_chid2 = std::log(chid2);
-    bool adj_in_logs = from_negligible && centaj < DBL_MIN && std::isfinite(log_chid2);
-    double log_adj = dfd2 * log_chid2 - chid2 - alngam(&T3);
+    // Backward: weights and distribution functions below the centre.
     long iterb = 0;
     double sumadj = 0.0;
     double adj = centaj;
@@ -383,13 +525,7 @@ void cumchn(double* x, double* df, double* pnonc, double* cum, double* ccum)
     bool more;
     do {
         dfd2 = (*df + 2.0 * static_cast<double>(i)) / 2.0;
-        if (adj_in_logs) {
-            log_adj += std::log(dfd2) - log_chid2;
-            adj = std::exp(log_adj);
-            adj_in_logs = adj < DBL_MIN;
-        } else {
-            adj = adj * dfd2 / chid2;
-        }
+        adj = adj * dfd2 / chid2;
         sumadj += adj;
         const double pterm = pcent + sumadj;
         wt = wt * static_cast<double>(i) / xnonc;
@@ -397,15 +533,10 @@ void cumchn(double* x, double* df, double* pnonc, double* cum, double* ccum)
         sum += term;
         --i;
         ++iterb;
-        if (from_negligible)
-            more = iterb <= ntired && weights_to_come_matter(wt, i, xnonc, sum, eps, iterb, reach);
-        else
-            more = !(iterb > ntired || term < eps * sum || i == 0);
+        more = !(iterb > ntired || sum < negligible_sum || term < eps * sum || i == 0);
     } while (more);
 
-    // Forward: weights and distribution functions above the centre. A sum
-    // still negligible does not end the terms; they end on their size
-    // alone, within the reach of the weights.
+    // Forward: weights and distribution functions above the centre.
     long iterf = 0;
     sumadj = adj = centaj;
     wt = centwt;
@@ -420,10 +551,7 @@ void cumchn(double* x, double* df, double* pnonc, double* cum, double* ccum)
         adj = adj * chid2 / dfd2;
         sumadj += adj;
         ++iterf;
-        if (sum < negligible_sum)
-            more = iterf <= ntired && negligible_forward_goes_on(term, sum, eps, iterf, reach);
-        else
-            more = !(iterf > ntired || term < eps * sum);
+        more = !(iterf > ntired || sum < negligible_sum || term < eps * sum);
     } while (more);
 
     *cum = sum;
@@ -474,41 +602,35 @@ void cumfnc(double* f, double* dfn, double* dfd, double* pnonc, double* cum, dou
     const double b = *dfd / 2.0;
     double betup = betdn;
     double sum = centwt * betdn;
+    if (sum < negligible_sum) {
+        // The terms that carry the tail lie below the centre, where f is
+        // small.
+        // The logarithms from the smaller of x and y, which carries all
+        // its digits: the other may have rounded to 1.
+        const double log_xx = xx <= yy ? std::log(xx) : std::log1p(-yy);
+        const double log_yy = xx <= yy ? std::log1p(-xx) : std::log(yy);
+        const BetaTails tails{xx, yy, b, log_xx, log_yy};
+        *cum = std::isfinite(*dfn) && std::isfinite(b)
+                   ? sum_from_largest_term(tails, *dfn / 2.0, xnonc, icent, 1e-3 * eps)
+                   : not_a_number;
+        *ccum = 0.5 + (0.5 - *cum);
+        return;
+    }
 
-    // Backward: I_x(a - 1, b) = I_x(a, b) + the term dnterm. From a centre
-    // whose sum is not negligible, the sum stops before its first term below
-    // eps of the sum. From a negligible one the terms below can still carry
-    // the tail (small dfn and f): the sum goes on while the weights still to
-    // come could matter, within the reach of the weights. A dnterm that
-    // underflowed (below the normal doubles) is followed in logarithms until
-    // it is a normal double again.
+    // Backward: I_x(a - 1, b) = I_x(a, b) + the term dnterm. A NaN sum
+    // (from an infinite argument) ends both directions.
     double xmult = centwt;
     std::int64_t i = icent;
     double T4 = adn + b;
     double T5 = adn + 1.0;
     double bb = b;
-    const double log_xx = std::log(xx);
-    double log_dnterm = alngam(&T4) - alngam(&T5) - alngam(&bb) + adn * log_xx + b * std::log(yy);
-    double dnterm = std::exp(log_dnterm);
-    const bool from_negligible = sum < negligible_sum;
-    const std::int64_t reach = backward_reach(xnonc);
-    bool dnterm_in_logs = from_negligible && dnterm < DBL_MIN && std::isfinite(log_xx);
-    std::int64_t steps = 0;
-    // A NaN sum (from an infinite argument) ends both directions.
-    while (from_negligible
-               ? weights_to_come_matter(xmult, i, xnonc, sum, eps, steps, reach)
-               : !(xmult * betdn < eps * sum || i <= 0 || std::isnan(sum))) {
+    double dnterm = std::exp(alngam(&T4) - alngam(&T5) - alngam(&bb) + adn * std::log(xx) +
+                             b * std::log(yy));
+    while (!(sum < negligible_sum || xmult * betdn < eps * sum || i <= 0 || std::isnan(sum))) {
         xmult = xmult * static_cast<double>(i) / xnonc;
         --i;
-        ++steps;
         adn -= 1.0;
-        if (dnterm_in_logs) {
-            log_dnterm += std::log(adn + 1.0) - std::log(adn + b) - log_xx;
-            dnterm = std::exp(log_dnterm);
-            dnterm_in_logs = dnterm < DBL_MIN;
-        } else {
-            dnterm = (adn + 1.0) / ((adn + b) * xx) * dnterm;
-        }
+        dnterm = (adn + 1.0) / ((adn + b) * xx) * dnterm;
         betdn += dnterm;
         sum += xmult * betdn;
     }
@@ -526,22 +648,15 @@ void cumfnc(double* f, double* dfn, double* dfd, double* pnonc, double* cum, dou
         upterm = std::exp(alngam(&T7) - alngam(&T6) - alngam(&bb) + (aup - 1.0) * std::log(xx) +
                           b * std::log(yy));
     }
-    // A sum still negligible does not end the terms; they end on their size
-    // alone, within the reach of the weights.
-    steps = 0;
     bool more;
     do {
         xmult = xmult * xnonc / static_cast<double>(i);
         ++i;
-        ++steps;
         aup += 1.0;
         upterm = (aup + b - 2.0) * xx / (aup - 1.0) * upterm;
         betup -= upterm;
         sum += xmult * betup;
-        if (sum < negligible_sum)
-            more = negligible_forward_goes_on(xmult * betup, sum, eps, steps, reach);
-        else
-            more = !(xmult * betup < eps * sum || std::isnan(sum));
+        more = !(sum < negligible_sum || xmult * betup < eps * sum || std::isnan(sum));
     } while (more);
 
     *cum = sum;

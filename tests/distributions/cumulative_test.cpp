@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -121,8 +122,12 @@ TEST(Cumulative, NoncentralChiSquareSeries)
 {
     check_series("cumchn", 1e-5);
     // Tiny x and df: the sum at the centre is negligible (or 0) and the
-    // terms below it carry the tail, some of them formed from logarithms.
+    // terms below it carry the tail.
     check_series("cumchn_small", 1e-5);
+    // x small beside df + pnonc: far below the centre of the Poisson
+    // weights, the sum is taken from its largest term, to 1e-3 of the
+    // series' own tolerance.
+    check_series("cumchn_far_lower", 1e-6);
     // Noncentrality in the thousands: the Poisson weights are so flat that
     // the 1e-5 rule stops well inside their spread.
     check_series("cumchn_thousands", 1e-3);
@@ -133,12 +138,15 @@ TEST(Cumulative, NoncentralFSeries)
     check_series("cumfnc", 1e-4);
     // Tiny f and dfn: as for the chi-square, down to a lower tail of 1e-300.
     check_series("cumfnc_small", 1e-4);
+    // And as for the chi-square far below the centre, with dfd below 2 and
+    // dfd so small that x rounds to 1.
+    check_series("cumfnc_far_lower", 1e-6);
     check_series("cumfnc_thousands", 5e-3);
 }
 
 // A negligible centre with a noncentrality of 1e10 (seventy thousand
-// standard deviations of the Poisson weights above 0): the sums end within
-// their reach, on a lower tail of about e^(-5e9), which is 0.
+// standard deviations of the Poisson weights above 0): the sums end, on a
+// lower tail of about e^(-5e9), which is 0.
 TEST(Cumulative, NoncentralSeriesFromANegligibleCentreEnd)
 {
     for (const std::vector<double>& v :
@@ -158,23 +166,55 @@ double central_weight_tol(double pnonc)
     return 8.0 * xnonc * std::log(xnonc) * std::numeric_limits<double>::epsilon() + 1e-5;
 }
 
+// A row of a huge-noncentrality set with the tails the series give for
+// its arguments and the time they took.
+struct HugeNoncentralityCall {
+    ReferenceRow row;
+    size_t nargs;
+    double cum;
+    double ccum;
+    double seconds;
+};
+
+// Calls the series on every row of the two sets named, two rows each.
+std::vector<HugeNoncentralityCall> call_huge_noncentrality_rows(const char* chi_name, const char* f_name)
+{
+    const std::vector<ReferenceRow> table = load_reference("cumulative.txt");
+    std::vector<HugeNoncentralityCall> calls;
+    for (const char* name : {chi_name, f_name}) {
+        const std::vector<ReferenceRow> rows = rows_named(table, name);
+        EXPECT_EQ(rows.size(), 2u) << name;
+        for (const ReferenceRow& row : rows) {
+            HugeNoncentralityCall c{row, noncentral_nargs(name), -1.0, -1.0, 0.0};
+            const auto start = std::chrono::steady_clock::now();
+            call_noncentral(row.values, c.nargs, &c.cum, &c.ccum);
+            c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            calls.push_back(c);
+        }
+    }
+    return calls;
+}
+
 // Noncentrality of 1e10 and 2^40 puts the centre of the series beyond a
 // 32-bit int. The rows hold the sums the stopping rules define (most of the
 // distribution is left out at this size); a centre truncated in 32 bits
 // gives a central weight of 0 or garbage instead.
 TEST(Cumulative, NoncentralityBeyondA32BitIndex)
 {
-    const std::vector<ReferenceRow> table = load_reference("cumulative.txt");
-    for (const char* name : {"cumchn_truncated", "cumfnc_truncated"}) {
-        const std::vector<ReferenceRow> rows = rows_named(table, name);
-        ASSERT_EQ(rows.size(), 2u) << name;
-        const size_t nargs = noncentral_nargs(name);
-        for (const ReferenceRow& row : rows) {
-            double cum = -1.0;
-            double ccum = -1.0;
-            call_noncentral(row.values, nargs, &cum, &ccum);
-            EXPECT_REL_NEAR(cum, row.values[nargs], central_weight_tol(row.values[nargs - 1]), row);
-        }
+    for (const HugeNoncentralityCall& c : call_huge_noncentrality_rows("cumchn_truncated", "cumfnc_truncated"))
+        EXPECT_REL_NEAR(c.cum, c.row.values[c.nargs], central_weight_tol(c.row.values[c.nargs - 1]), c.row);
+}
+
+// Far lower tails at a noncentrality of 1e6 and 1e10, twenty standard
+// deviations below the mean, against closed forms: the sum from the largest
+// term takes work of the order of the spread of its terms, not of the
+// distance from the centre down to index 0 (5e9 terms at 1e10).
+TEST(Cumulative, FarLowerTailsAtHugeNoncentralityTakeBoundedWork)
+{
+    for (const HugeNoncentralityCall& c : call_huge_noncentrality_rows("cumchn_closed", "cumfnc_closed")) {
+        EXPECT_LT(c.seconds, 1.0) << c.row.name << " line " << c.row.line;
+        EXPECT_REL_NEAR(c.cum, c.row.values[c.nargs], central_weight_tol(c.row.values[c.nargs - 1]), c.row);
+        EXPECT_EQ(c.ccum, 1.0) << c.row.name << " line " << c.row.line;
     }
 }
 

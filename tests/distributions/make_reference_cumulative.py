@@ -13,6 +13,11 @@ of the arguments and printed with 20 significant digits:
 - the noncentral chi-square and F by summing their Poisson-weighted series
   of central distribution functions term by term until the terms left out
   are below 1e-32 of the sum;
+- rows named *_closed: huge noncentrality, far in the lower tail, from
+  closed forms: the chi-square with 3 degrees of freedom as the one with 1
+  (two normal tails) less twice its density with 3 (a Bessel function of
+  order 1/2), and the F with dfd = 2, where the series sums to
+  x^(dfn/2) exp(-pnonc (1 - x) / 2);
 - rows named *_truncated: huge noncentrality, where the routines' own
   stopping rules (a term below a fixed fraction of the running sum, at most
   1001 terms each way for the chi-square) leave out most of the series; the
@@ -121,6 +126,29 @@ def noncentral_f(f, dfn, dfd, pnonc):
 
 def centre_weight(xnonc, icent):
     return mp.exp(-xnonc + icent * mp.log(xnonc) - mp.loggamma(icent + 1))
+
+
+def chi2_df3_closed(x, pnonc):
+    """The noncentral chi-square with 3 degrees of freedom: its lower tail
+    with 1 degree of freedom, P(|Z + sqrt(pnonc)| <= sqrt(x)), less twice
+    its density with 3 (the tails with df and df + 2 differ by that)."""
+    with mp.workdps(80):
+        x, lam = m(x), m(pnonc)
+        rx, rl = mp.sqrt(x), mp.sqrt(lam)
+        df1 = mp.ncdf(rx - rl) - mp.ncdf(-rx - rl)
+        density = mp.exp(-(x + lam) / 2) * (x / lam) ** (mp.mpf(1) / 4) * mp.besseli(mp.mpf(1) / 2, mp.sqrt(lam * x)) / 2
+        lower = df1 - 2 * density
+    return +lower, 1 - lower
+
+
+def f_dfd2_closed(f, dfn, pnonc):
+    """The noncentral F with dfd = 2, where I_x(a, 1) = x^a and the Poisson
+    mixture sums to x^(dfn/2) exp(-pnonc y / 2), y = 1 - x."""
+    prod = m(dfn) * m(f)
+    x = prod / (2 + prod)
+    y = 2 / (2 + prod)
+    lower = x ** (m(dfn) / 2) * mp.exp(-m(pnonc) * y / 2)
+    return lower, 1 - lower
 
 
 def chi2_truncated_far_above(x, df, pnonc):
@@ -251,6 +279,12 @@ for x, df, pnonc in [(1e-30, 1e-10, 4.0), (1e-30, 1e-10, 40.0), (1e-3, 0.01, 30.
     lower, upper = noncentral_chi2(x, df, pnonc)
     row("cumchn_small", [x, df, pnonc], [lower, upper])
 
+comment("cumchn_far_lower x df pnonc  lower upper (x small beside df + pnonc: the terms near index 0 carry the tail)")
+for x, df, pnonc in [(0.02, 2.0, 450.0), (1e-3, 0.5, 1200.0), (10.0, 20.0, 1500.0), (0.02, 2.0, 1380.0),
+                     (5.0, 1e-3, 800.0), (3.0, 40.0, 300.0)]:
+    lower, upper = noncentral_chi2(x, df, pnonc)
+    row("cumchn_far_lower", [x, df, pnonc], [lower, upper])
+
 comment("cumchn_thousands x df pnonc  lower upper")
 for x, df, pnonc in [(2100.0, 5.0, 2000.0), (1800.0, 5.0, 2000.0), (5200.0, 20.0, 5000.0)]:
     lower, upper = noncentral_chi2(x, df, pnonc)
@@ -270,10 +304,27 @@ for f, dfn, dfd, pnonc in [(1e-30, 20.0, 2.0, 1.0), (1e-3, 10.0, 4.0, 40.0), (0.
     lower, upper = noncentral_f(f, dfn, dfd, pnonc)
     row("cumfnc_small", [f, dfn, dfd, pnonc], [lower, upper])
 
+comment("cumfnc_far_lower f dfn dfd pnonc  lower upper (f small: the terms near index 0 carry the tail;")
+comment("dfd below 2, and dfd so small that x rounds to 1)")
+for f, dfn, dfd, pnonc in [(0.02, 3.0, 15.0, 350.0), (1e-3, 0.5, 1.0, 1300.0), (0.05, 10.0, 40.0, 1000.0),
+                           (0.01, 2.0, 50.0, 1300.0), (0.00574441, 1.50389, 4.47678e-26, 101.881)]:
+    lower, upper = noncentral_f(f, dfn, dfd, pnonc)
+    row("cumfnc_far_lower", [f, dfn, dfd, pnonc], [lower, upper])
+
 comment("cumfnc_thousands f dfn dfd pnonc  lower upper")
 for f, dfn, dfd, pnonc in [(200.0, 10.0, 50.0, 2000.0), (150.0, 10.0, 50.0, 2000.0)]:
     lower, upper = noncentral_f(f, dfn, dfd, pnonc)
     row("cumfnc_thousands", [f, dfn, dfd, pnonc], [lower, upper])
+
+comment("cumchn_closed x df pnonc  lower upper (df 3: x twenty standard deviations below the mean)")
+for x, pnonc in [(960000.0, 1e6), (9996000000.0, 1e10)]:
+    lower, upper = chi2_df3_closed(x, pnonc)
+    row("cumchn_closed", [x, 3.0, pnonc], [lower, upper])
+
+comment("cumfnc_closed f dfn dfd pnonc  lower upper (dfd 2, far in the lower tail)")
+for f, dfn, pnonc in [(1e3, 4.0, 1e6), (1.0875e7, 4.0, 1e10)]:
+    lower, upper = f_dfd2_closed(f, dfn, pnonc)
+    row("cumfnc_closed", [f, dfn, 2.0, pnonc], [lower, upper])
 
 comment("cumchn_truncated x df pnonc  lower (noncentrality beyond 2^32)")
 for x, df, pnonc in [(1e12, 3.0, 1e10), (1e13, 3.0, 2.0 ** 40)]:
