@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,8 @@ TEST(EntryPoints, EveryInverseGivesTheArgumentBack)
             }
             ++recovered;
             EXPECT_EQ(r.status, 0) << what << " bound " << r.bound;
-            if (s.partner < 0) {                EXPECT_LE(relative_error(r.v[s.index], forward.v[s.index]), 2e-8)
+            if (s.partner < 0) {
+                EXPECT_LE(relative_error(r.v[s.index], forward.v[s.index]), 2e-8)
                     << what << ": got " << r.v[s.index] << ", expected " << forward.v[s.index];
                 continue;
             }
@@ -476,7 +478,49 @@ TEST(EntryPoints, FarTargets)
             expect_answer(dist, static_cast<int>(row.values[0]), quantities_after(row, 1), tol, row);
         }
     }
-    EXPECT_EQ(rows, 54u);
+    EXPECT_EQ(rows, 59u);
+}
+
+// Lower tails far below the centre of the Poisson weights (x or f small
+// beside df + pnonc), drawn at random: 100 of each distribution between
+// 1e-20 and the smallest normal double. The searches for x and for the
+// noncentrality give the argument back.
+TEST(EntryPoints, FarLowerNoncentralTailsGiveTheirArgumentsBack)
+{
+    std::mt19937_64 draws(25);
+    const auto log_uniform = [&draws](double lo, double hi) {
+        const double u = static_cast<double>(draws() >> 11) * 0x1.0p-53;
+        return std::exp(std::log(lo) + u * (std::log(hi) - std::log(lo)));
+    };
+    for (const char* name : {"chn", "fnc"}) {
+        const std::string dist = name;
+        const bool f = dist == "fnc";
+        int kept = 0;
+        while (kept < 100) {
+            // p q x df pnonc, or p q f dfn dfd pnonc
+            Quantities v{};
+            v[2] = log_uniform(1e-3, 10.0);
+            v[3] = log_uniform(0.5, 20.0);
+            v[4] = f ? log_uniform(0.5, 50.0) : log_uniform(10.0, 2000.0);
+            v[5] = f ? log_uniform(10.0, 2000.0) : 0.0;
+            const EntryResult forward = call_entry(dist, 1, v);
+            ASSERT_EQ(forward.status, 0);
+            if (!(forward.v[0] < 1e-20 && forward.v[0] >= DBL_MIN))
+                continue;
+            ++kept;
+            for (const int which : {2, f ? 5 : 4}) {
+                Quantities in = forward.v;
+                in[which] = 0.375;  // any value: the entry point overwrites it
+                const EntryResult r = call_entry(dist, which, in);
+                const std::string what = dist + " which " + std::to_string(which) + " at " +
+                                         std::to_string(v[2]) + " " + std::to_string(v[3]) + " " +
+                                         std::to_string(v[4]) + " " + std::to_string(v[5]);
+                EXPECT_EQ(r.status, 0) << what;
+                EXPECT_LE(relative_error(r.v[which], forward.v[which]), 1e-6)
+                    << what << ": got " << r.v[which];
+            }
+        }
+    }
 }
 
 // The noncentral F's dfn at f = 0.5, dfd = 10: the lower tail falls from

@@ -221,8 +221,6 @@ for p, chn_df, fnc_dfn in ((1e-200, 200.0, 130.0), (1e-300, 280.0, 200.0)):
     # chn: x, df, pnonc
     far_row("chn", 2, p, P, [None, 100.0, 2.0], lambda x: chn_lower(x, 100.0, 2.0), 1e-12, 100.0)
     far_row("chn", 3, p, P, [1.0, None, 2.0], lambda df: chn_lower(1.0, df, 2.0), 10.0, 1e4)
-    # (the answers lie where the terms that carry the tail are within ten
-    # standard deviations of the centre of the Poisson weights)
     far_row("chn", 4, p, P, [1.0, chn_df, None], lambda lam: chn_lower(1.0, chn_df, lam),
             1.0, 1e4)
     # f: f on both tails
@@ -246,6 +244,17 @@ for p, chn_df, fnc_dfn in ((1e-200, 200.0, 130.0), (1e-300, 280.0, 200.0)):
     far_row("t", 2, p, P, [None, 5.0], lambda t: t_tails(t, 5.0)[0], -1e100, -10.0)
     far_row("t", 2, P, p, [None, 5.0], lambda t: t_tails(t, 5.0)[1], 10.0, 1e100)
     far_row("t", 3, p, P, [-1e10, None], lambda df: t_tails(-1e10, df)[0], 5.0, 1e3)
+
+# chn and fnc where x (or f) is small beside df + pnonc: the terms near index
+# 0 of the series, far below the centre of the Poisson weights, carry the
+# tail.
+far_row("chn", 2, 1e-80, 1.0 - 1e-80, [None, 3.0, 500.0], lambda x: chn_lower(x, 3.0, 500.0), 1.0, 100.0)
+far_row("chn", 3, 1e-100, 1.0 - 1e-100, [0.02, None, 450.0], lambda df: chn_lower(0.02, df, 450.0), 0.5, 10.0)
+far_row("chn", 4, 1e-200, 1.0 - 1e-200, [1e-3, 4.0, None], lambda lam: chn_lower(1e-3, 4.0, lam), 100.0, 2000.0)
+far_row("fnc", 2, 1e-78, 1.0 - 1e-78, [None, 3.0, 15.0, 350.0], lambda f: fnc_lower(f, 3.0, 15.0, 350.0),
+        1e-3, 0.1)
+far_row("fnc", 5, 1e-100, 1.0 - 1e-100, [0.02, 3.0, 15.0, None], lambda lam: fnc_lower(0.02, 3.0, 15.0, lam),
+        350.0, 2000.0)
 
 # t beyond |t| = 1.34e154, where t^2 overflows
 for p in (1e-20, 1e-25):
