@@ -57,6 +57,8 @@ double central_weight(double xnonc, std::int64_t icent)
 // Chi-square at x = 2y with 2a degrees of freedom: F(a) = P(a, y),
 // G(a) = y^a e^(-y) / Gamma(a + 1), rho(a) = y / (a + 1).
 struct GammaTails {
+    explicit GammaTails(double y_) : y(y_), log_y(std::log(y_)) {}
+
     double y;
     double log_y;
 
@@ -81,8 +83,16 @@ struct GammaTails {
 
 // Beta at x (y = 1 - x) with parameters a and b: F(a) = I_x(a, b),
 // G(a) = x^a y^b / (a B(a, b)), rho(a) = (a + b) x / (a + 1), which falls
-// toward x when b > 1 and rises toward it when b < 1.
+// toward x when b > 1 and rises toward it when b < 1. The logarithms come
+// from the smaller of x and y, which carries all its digits: the other may
+// have rounded to 1.
 struct BetaTails {
+    BetaTails(double x_, double y_, double b_)
+        : x(x_), y(y_), b(b_), log_x(x <= y ? std::log(x) : std::log1p(-y)),
+          log_y(x <= y ? std::log1p(-x) : std::log(y))
+    {
+    }
+
     double x;
     double y;
     double b;
@@ -161,7 +171,8 @@ double sum_from_largest_term(const Tails& tails, double a0, double xnonc, std::i
         lo = hi;
     }
     const std::int64_t peak = lo;
-    const double log_ref = log_d(peak);
+    const double log_w_peak = log_poisson_weight(xnonc, peak);
+    const double log_ref = log_w_peak + tails.log_g(shape(peak));
     if (std::isnan(log_ref))
         return not_a_number;
     if (log_ref == -std::numeric_limits<double>::infinity())
@@ -174,7 +185,7 @@ double sum_from_largest_term(const Tails& tails, double a0, double xnonc, std::i
     // so that e keeps its digits for the way back down.
     std::int64_t t = peak;
     double e = 1.0;
-    double log_w = log_poisson_weight(xnonc, peak) - log_ref;
+    double log_w = log_w_peak - log_ref;
     const double log_tol = std::log(tol);
     for (;;) {
         const double rb = tails.rho_bound(shape(t));
@@ -502,7 +513,7 @@ void cumchn(double* x, double* df, double* pnonc, double* cum, double* ccum)
     if (sum < negligible_sum) {
         // The terms that carry the tail lie below the centre, where x is
         // small beside the degrees of freedom.
-        const GammaTails tails{chid2, std::log(chid2)};
+        const GammaTails tails(chid2);
         *cum = std::isfinite(*df) ? sum_from_largest_term(tails, *df / 2.0, xnonc, icent, 1e-3 * eps)
                                   : not_a_number;
         *ccum = 0.5 + (0.5 - *cum);
@@ -605,11 +616,7 @@ void cumfnc(double* f, double* dfn, double* dfd, double* pnonc, double* cum, dou
     if (sum < negligible_sum) {
         // The terms that carry the tail lie below the centre, where f is
         // small.
-        // The logarithms from the smaller of x and y, which carries all
-        // its digits: the other may have rounded to 1.
-        const double log_xx = xx <= yy ? std::log(xx) : std::log1p(-yy);
-        const double log_yy = xx <= yy ? std::log1p(-xx) : std::log(yy);
-        const BetaTails tails{xx, yy, b, log_xx, log_yy};
+        const BetaTails tails(xx, yy, b);
         *cum = std::isfinite(*dfn) && std::isfinite(b)
                    ? sum_from_largest_term(tails, *dfn / 2.0, xnonc, icent, 1e-3 * eps)
                    : not_a_number;
